@@ -1,0 +1,38 @@
+// What every request to the update server shares: one libcurl set-up that bypasses caches,
+// gives up on a dead or stalled server, and speaks only http and https.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+namespace http {
+
+// Seconds to wait for a connection, and seconds without a byte after which a transfer fails.
+inline constexpr long kConnectTimeoutSeconds = 15;
+inline constexpr long kStallSeconds = 15;
+
+// Makes sure libcurl's global state is set up once, before the first handle.
+void EnsureGlobalInit();
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct HeaderListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+// A GET of `url` set up with the shared options; `errorBuffer` (CURL_ERROR_SIZE bytes) receives
+// curl's message. `headers` keeps the no-cache headers alive for the request's lifetime.
+EasyHandle MakeGet(const std::string& url, const std::string& userAgent, char* errorBuffer,
+                   HeaderList& headers);
+
+// curl's message for a failed transfer: the error buffer when it says something, else the
+// generic text of the code.
+std::string ErrorText(CURLcode code, const char* errorBuffer);
+
+}  // namespace http

@@ -1,0 +1,107 @@
+#include "test_server.h"
+
+#include <curl/curl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+std::string Request(const std::string& url, const std::string* postBody) {
+    CURL* h = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    if (postBody) curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody->c_str());
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_cleanup(h);
+    if (rc != CURLE_OK) throw std::runtime_error("test server request failed: " + url);
+    return body;
+}
+}  // namespace
+
+TestServer::TestServer(const std::filesystem::path& root) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string rootArg = root.string();
+    const char* argv[] = {ZORV_PYTHON, ZORV_TEST_SERVER_SCRIPT, "--root", rootArg.c_str(), nullptr};
+    const int rc = posix_spawn(&pid_, ZORV_PYTHON, &actions, nullptr, const_cast<char**>(argv),
+                               environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start the test server");
+    }
+    FILE* f = ::fdopen(out[0], "r");
+    if (!f || std::fscanf(f, "PORT %d", &port_) != 1) {
+        if (f) std::fclose(f);
+        throw std::runtime_error("the test server did not start");
+    }
+    std::fclose(f);
+}
+
+TestServer::~TestServer() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string TestServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string TestServer::Post(const std::string& path, const std::string& body) const {
+    return Request(url(path), &body);
+}
+
+void TestServer::SetRule(const std::string& path, const std::string& ruleJson) {
+    Post("/__rules", "{\"" + path + "\": " + ruleJson + "}");
+}
+
+void TestServer::Reset() { Post("/__reset", "{}"); }
+
+std::string TestServer::LogJson() const { return Request(url("/__log"), nullptr); }
+
+std::vector<std::string> TestServer::RequestedPaths() const {
+    const std::string log = LogJson();
+    std::vector<std::string> paths;
+    const std::string key = "\"path\": \"";
+    for (std::size_t pos = log.find(key); pos != std::string::npos; pos = log.find(key, pos)) {
+        pos += key.size();
+        const std::size_t end = log.find('"', pos);
+        paths.push_back(log.substr(pos, end - pos));
+        pos = end;
+    }
+    return paths;
+}
+
+int RunCommand(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1) throw std::runtime_error("cannot run: " + command);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+void Make7z(const std::filesystem::path& archive, const std::filesystem::path& from,
+            const std::vector<std::string>& entries, const std::string& extraOptions) {
+    std::string command = "cd '" + from.string() + "' && 7zz a -bso0 -bsp0 " + extraOptions + " '" +
+                          archive.string() + "'";
+    for (const auto& e : entries) command += " '" + e + "'";
+    if (RunCommand(command) != 0) throw std::runtime_error("7zz failed: " + command);
+}
