@@ -1,8 +1,8 @@
 #include "crc32.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <isa-l/crc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -26,7 +26,9 @@ std::uint32_t CCrc32::Extend(std::uint32_t crc, const void* data, std::size_t si
     return crc32_gzip_refl(crc, static_cast<const unsigned char*>(data), size);
 }
 
-std::uint32_t CCrc32::Compute(const void* data, std::size_t size) { return Extend(0, data, size); }
+std::uint32_t CCrc32::Compute(const void* data, std::size_t size) {
+    return Extend(0, data, size);
+}
 
 bool CCrc32::FileChecksum(const std::filesystem::path& path, std::uint32_t& crc) const {
     crc = 0xFFFFFFFFu;

@@ -17,7 +17,8 @@ std::string ReadInstalledVersion(const std::filesystem::path& gameDir) {
         WriteInstalledVersion(gameDir, 0);
         return "0";
     }
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string content((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 
     std::string last;
     std::size_t i = 0;

@@ -11,9 +11,9 @@
 // A quote table entry that holds no quote.
 inline constexpr std::int32_t kNoQuote = 9999;
 
-inline constexpr int kServerQuoteSlots = 80;   // 10 servers of 8 quotes
-inline constexpr int kIpQuoteSlots = 60;       // 10 file checks of 6 quotes
-inline constexpr int kVersionQuoteSlots = 200; // 100 versions of 2 quotes
+inline constexpr int kServerQuoteSlots = 80;    // 10 servers of 8 quotes
+inline constexpr int kIpQuoteSlots = 60;        // 10 file checks of 6 quotes
+inline constexpr int kVersionQuoteSlots = 200;  // 100 versions of 2 quotes
 
 extern std::u16string g_strServerList;  // decoded server list (16-bit units)
 extern std::string g_strIpList;         // file-check list (bytes)

@@ -39,12 +39,14 @@ bool QuotedFieldOf(const Text& text, std::span<const std::int32_t> table, int i,
     if (a == kNoQuote || a < 0 || a + 1 > length) return false;
     const std::int64_t b = i + 1 < static_cast<int>(table.size()) ? table[i + 1] : kNoQuote;
     const std::int64_t count = std::min(b - a - 1, length - (a + 1));
-    if (count > 0) field = text.substr(static_cast<std::size_t>(a + 1), static_cast<std::size_t>(count));
+    if (count > 0)
+        field = text.substr(static_cast<std::size_t>(a + 1), static_cast<std::size_t>(count));
     return true;
 }
 
 void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) throw FileError(path.string() + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {

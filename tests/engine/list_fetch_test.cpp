@@ -23,9 +23,11 @@ TEST_F(ListFetch, ThreeListsInOrderWithoutCache) {
     ResetLauncherState(server.base());
 
     int serverQuotes = 0;
-    const std::u16string names = LoadAndIndexLists(server.base(), game.path(), "zorv", serverQuotes);
-    EXPECT_EQ(server.RequestedPaths(),
-              (std::vector<std::string>{"/Launcher/svl.evp", "/Launcher/ipl.evp", "/Launcher/vsl.evp"}));
+    const std::u16string names =
+        LoadAndIndexLists(server.base(), game.path(), "zorv", serverQuotes);
+    EXPECT_EQ(
+        server.RequestedPaths(),
+        (std::vector<std::string>{"/Launcher/svl.evp", "/Launcher/ipl.evp", "/Launcher/vsl.evp"}));
     const std::string log = server.LogJson();
     EXPECT_NE(log.find("\"cache_control\": \"no-cache\""), std::string::npos);
     EXPECT_NE(log.find("\"user_agent\": \"zorv\""), std::string::npos);
@@ -33,9 +35,9 @@ TEST_F(ListFetch, ThreeListsInOrderWithoutCache) {
     EXPECT_EQ(names, g_strServerList);
     EXPECT_EQ(serverQuotes, 8);
     EXPECT_EQ(g_strServerList[0], u'\uFEFF');
-    EXPECT_FALSE(std::filesystem::exists(game / "svl.evp"));  // passed through, then deleted
+    EXPECT_FALSE(std::filesystem::exists(game / "svl.evp"));        // passed through, then deleted
     EXPECT_EQ(g_strIpList, "\"a.dll\" \"00000000\" \"a.7z\"\r\n");  // bytes as received
-    EXPECT_EQ(g_strVersionList, "\"v1.7z\" \"v2.7z\"");              // cut at the NUL
+    EXPECT_EQ(g_strVersionList, "\"v1.7z\" \"v2.7z\"");             // cut at the NUL
     EXPECT_EQ(g_nVersionQuotes, 4);
 }
 

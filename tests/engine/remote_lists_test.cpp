@@ -1,11 +1,14 @@
+#include "remote_lists.h"
+
 #include <gtest/gtest.h>
 
 #include "crc32.h"
-#include "remote_lists.h"
 #include "temp_dir.h"
 
 namespace {
-std::u16string U(const std::string& utf8) { return DecodeUtf8Text(utf8); }
+std::u16string U(const std::string& utf8) {
+    return DecodeUtf8Text(utf8);
+}
 
 std::u16string ServerField(int record, int field) {
     std::u16string out;
@@ -26,14 +29,16 @@ TEST(Utf8Text, DecodingRules) {
         std::u16string text;
     } cases[] = {
         {"M\xC3\xA1y ch\xE1\xBB\xA7", u"Máy chủ"},
-        {"a\r\nb\rc", u"a\nb\rc"},              // CR LF reads as LF, a lone CR stays
-        {"ab\x1A" "cd", u"ab"},                 // 0x1A ends the text
-        {"\xEF\xBB\xBFx", u"\uFEFFx"},           // the mark stays
-        {"ok\x80rest", u"ok"},                   // stray continuation byte
-        {"ok\xC3(rest", u"ok"},                  // lead byte without continuation
-        {"ok\xF4\x90\x80\x80", u"ok"},           // above U+10FFFF
-        {"ok\xE1\xBB", u"ok"},                   // cut short at the end
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},     // outside the BMP: a surrogate pair
+        {"a\r\nb\rc", u"a\nb\rc"},  // CR LF reads as LF, a lone CR stays
+        {"ab\x1A"
+         "cd",
+         u"ab"},                              // 0x1A ends the text
+        {"\xEF\xBB\xBFx", u"\uFEFFx"},        // the mark stays
+        {"ok\x80rest", u"ok"},                // stray continuation byte
+        {"ok\xC3(rest", u"ok"},               // lead byte without continuation
+        {"ok\xF4\x90\x80\x80", u"ok"},        // above U+10FFFF
+        {"ok\xE1\xBB", u"ok"},                // cut short at the end
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},  // outside the BMP: a surrogate pair
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeUtf8Text(c.bytes), c.text) << c.bytes;
 }
@@ -114,7 +119,7 @@ TEST(ServerList, PreselectionMatchesUpperCaseOnlyAndKeepsTheLast) {
     const int quotes = LoadServers(
         "\"A\" \"352441C2\" \"-a\" \"a.7z\" \"B\" \"352441c2\" \"-b\" \"b.7z\" "
         "\"C\" \"352441C2\" \"-c\" \"c.7z\" \"D\" \"352441C2\"");  // D is incomplete
-    g_strItemChecksum = u"352441c2";  // the item table "abc"
+    g_strItemChecksum = u"352441c2";                               // the item table "abc"
     EXPECT_EQ(PreselectServers(quotes), (std::vector<int>{1, 3}));
     EXPECT_EQ(g_nServer, 3);
     EXPECT_EQ(g_strItemChecksum, u"352441C2");

@@ -1,7 +1,8 @@
+#include "version_file.h"
+
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
-#include "version_file.h"
 
 TEST(VersionFile, MissingFileIsCreatedHoldingZero) {
     TempDir dir;
@@ -15,8 +16,13 @@ TEST(VersionFile, ReadsTheLastWord) {
         const char* content;
         const char* text;
     } cases[] = {
-        {"12", "12"},       {"3 7", "7"},        {"", ""},           {"5\n", "5"},
-        {"  9 \t\r\n", "9"}, {"abc", "abc"},      {"-4", "-4"},
+        {"12", "12"},
+        {"3 7", "7"},
+        {"", ""},
+        {"5\n", "5"},
+        {"  9 \t\r\n", "9"},
+        {"abc", "abc"},
+        {"-4", "-4"},
         {"123456789012345678901234567890", "0"},  // too long for a version: 0
         {"7 123456789012345678901234567890", "0"},
     };
@@ -40,8 +46,14 @@ TEST(VersionFile, NumberReadLikeWtoi) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"12", 12},   {"abc", 0},  {"", 0},       {"  42x", 42},
-                 {"-7", -7},   {"+5", 5},   {"3 7", 3},    {"99999999999", 2147483647},
+    } cases[] = {{"12", 12},
+                 {"abc", 0},
+                 {"", 0},
+                 {"  42x", 42},
+                 {"-7", -7},
+                 {"+5", 5},
+                 {"3 7", 3},
+                 {"99999999999", 2147483647},
                  {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(VersionNumber(c.text), c.value) << c.text;
 }

@@ -42,8 +42,8 @@ TestServer::TestServer(const std::filesystem::path& root) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string rootArg = root.string();
     const char* argv[] = {ZORV_PYTHON, ZORV_TEST_SERVER_SCRIPT, "--root", rootArg.c_str(), nullptr};
-    const int rc = posix_spawn(&pid_, ZORV_PYTHON, &actions, nullptr, const_cast<char**>(argv),
-                               environ);
+    const int rc =
+        posix_spawn(&pid_, ZORV_PYTHON, &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (rc != 0) {
@@ -65,7 +65,9 @@ TestServer::~TestServer() {
     }
 }
 
-std::string TestServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string TestServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 std::string TestServer::Post(const std::string& path, const std::string& body) const {
     return Request(url(path), &body);
@@ -75,9 +77,13 @@ void TestServer::SetRule(const std::string& path, const std::string& ruleJson) {
     Post("/__rules", "{\"" + path + "\": " + ruleJson + "}");
 }
 
-void TestServer::Reset() { Post("/__reset", "{}"); }
+void TestServer::Reset() {
+    Post("/__reset", "{}");
+}
 
-std::string TestServer::LogJson() const { return Request(url("/__log"), nullptr); }
+std::string TestServer::LogJson() const {
+    return Request(url("/__log"), nullptr);
+}
 
 std::vector<std::string> TestServer::RequestedPaths() const {
     const std::string log = LogJson();

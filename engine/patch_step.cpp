@@ -1,0 +1,142 @@
+#include "patch_step.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "archive_download.h"
+#include "archive_extract.h"
+#include "errors.h"
+#include "launcher_state.h"
+#include "progress_line.h"
+#include "remote_lists.h"
+#include "status_texts.h"
+
+namespace {
+
+constexpr std::size_t kMaxStatusError = 255;
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Shorten(std::string text) {
+    if (text.size() > kMaxStatusError) text.resize(kMaxStatusError);
+    return text;
+}
+
+// The step's end, whichever way it goes: Play usable again.
+struct PlayReenabler {
+    UpdateUi* ui;
+    ~PlayReenabler() { ui->SetPlayEnabled(true); }
+};
+
+}  // namespace
+
+std::string PatchUrl(const std::string& baseUrl, const std::string& name) {
+    std::string url = baseUrl + "/Launcher/dat/";
+    for (unsigned char c : name) {
+        const bool keep = c > 0x20 && c < 0x7F && c != '"' && c != '#' && c != '?' && c != '<' &&
+                          c != '>' && c != '\\' && c != '^' && c != '`' && c != '{' && c != '|' &&
+                          c != '}';
+        if (keep) {
+            url.push_back(static_cast<char>(c));
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+std::string LocalArchiveName(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    const std::size_t scheme = path.find("://");
+    const std::size_t pathStart = path.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (pathStart == std::string::npos) return {};
+    const std::string last = path.substr(path.rfind('/') + 1);
+    std::string name;
+    for (std::size_t i = 0; i < last.size(); ++i) {
+        if (last[i] == '%' && i + 2 < last.size() && HexValue(last[i + 1]) >= 0 &&
+            HexValue(last[i + 2]) >= 0) {
+            name.push_back(static_cast<char>(HexValue(last[i + 1]) * 16 + HexValue(last[i + 2])));
+            i += 2;
+        } else {
+            name.push_back(last[i]);
+        }
+    }
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return {};
+    return name;
+}
+
+PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
+    UpdateUi& ui = *ctx.ui;
+    g_bUpdating = true;
+    ui.SetPlayEnabled(false);
+    PlayReenabler reenable{&ui};
+    const std::string url = g_strPatchUrl;
+    ui.SetStatusText(status::kConnecting);
+
+    auto fail = [&](const std::string& text, bool networkError) {
+        ui.SetStatusText(Shorten(text));
+        if (networkError) ui.SetCloseCaption(status::kCloseAfterError);
+        g_bUpdating = false;
+        return PatchOutcome::Failed;
+    };
+
+    const std::string fileName = LocalArchiveName(url);
+    if (fileName.empty()) return fail(std::string(status::kBadArchiveName) + ": " + url, false);
+    const std::filesystem::path archive = ctx.gameDir / fileName;
+    const std::u16string display = DisplayName(WidenBytes(fileName));
+
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t size = 0;
+    int shift = 0;
+    DownloadEvents events;
+    events.onSize = [&](std::uint64_t announced) {
+        size = announced;
+        shift = ProgressBarShift(size);
+        ui.SetProgressRange(ProgressBarValue(size, shift));
+    };
+    events.onProgress = [&](std::uint64_t done) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - start);
+        ui.SetProgressPos(ProgressBarValue(done, shift));
+        ui.SetStatusText(
+            ProgressLine(display, done, size, static_cast<std::uint64_t>(elapsed.count())));
+    };
+
+    try {
+        if (DownloadToFile(url, archive, ctx.userAgent, g_bCancel, events) ==
+            DownloadResult::Cancelled) {
+            ui.SetStatusText(status::kCancelled);
+            g_bUpdating = false;
+            return PatchOutcome::Cancelled;
+        }
+    } catch (const NetworkError& e) {
+        return fail(e.what(), true);
+    } catch (const FileError& e) {
+        return fail(std::string(status::kFileWriteFailed) + " " + e.what(), false);
+    }
+
+    ui.SetStatusText(status::kDownloaded);
+    ui.SetStatusText(status::kExtracting);
+    std::error_code ignored;
+    try {
+        ExtractArchive(archive, ctx.gameDir, ctx.stop);
+    } catch (const std::exception& e) {
+        std::filesystem::remove(archive, ignored);
+        return fail(std::string(status::kExtractFailed) + ": " + e.what(), false);
+    }
+    ui.SetStatusText(status::kExtracted);
+    std::filesystem::remove(archive, ignored);
+    ui.SetStatusText(status::kPatchDone);
+    g_bUpdating = false;
+    ui.SetProgressPos(0);
+    return PatchOutcome::Installed;
+}

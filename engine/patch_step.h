@@ -1,0 +1,30 @@
+// One patch step: download the archive at g_strPatchUrl into the game folder with a live
+// progress line, install it, delete it.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "update_ui.h"
+
+struct PatchContext {
+    std::filesystem::path gameDir;
+    std::string userAgent;
+    UpdateUi* ui = nullptr;
+    const std::atomic<bool>* stop = nullptr;  // the application is closing
+};
+
+enum class PatchOutcome { Installed, Cancelled, Failed };
+
+// Runs the step for g_strPatchUrl; tells the windows through ctx.ui and answers the outcome.
+// Never throws: every failure ends on the status line.
+PatchOutcome DownloadAndInstall(const PatchContext& ctx);
+
+// The URL of archive `name` under `baseUrl`: "<base>/Launcher/dat/<name>", with only the
+// characters that cannot stand in a URL path escaped.
+std::string PatchUrl(const std::string& baseUrl, const std::string& name);
+
+// The archive's local name: the last component of the URL's path, unescaped. Empty when that is
+// no plain file name (".", "..", a slash or a NUL inside).
+std::string LocalArchiveName(const std::string& url);

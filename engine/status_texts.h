@@ -1,0 +1,23 @@
+// The texts the update worker shows.
+#pragma once
+
+namespace status {
+inline constexpr const char* kConnecting = "Đang lấy thông tin bản cập nhật mới...";
+inline constexpr const char* kCancelled = "Tải về cập nhật đã bị hủy bỏ...";
+inline constexpr const char* kDownloaded = "Tải về tập tin cập nhật hoàn tất";
+inline constexpr const char* kExtracting = "Đang cập nhật dữ liệu game...";
+inline constexpr const char* kExtracted = "Dữ liệu game đã cập nhật hoàn tất";
+inline constexpr const char* kPatchDone = "Cập nhật phiên bản đã hoàn tất";
+inline constexpr const char* kCloseAfterError = "Exit";
+inline constexpr const char* kNoServer = "Vui lòng chọn máy chủ để vào game";
+inline constexpr const char* kLaunchFailed = "Không thể khởi chạy game...";
+inline constexpr const char* kAskCancel = "Hủy bỏ cập nhật?";
+
+// Failures the worker reports in its own words; a detail follows after ": ".
+inline constexpr const char* kExtractFailed = "Không thể cài đặt bản cập nhật";
+inline constexpr const char* kFileWriteFailed = "Không thể ghi tập tin";
+inline constexpr const char* kBadArchiveName = "Tên tập tin cập nhật không hợp lệ";
+inline constexpr const char* kServerIncomplete =
+    "Thông tin máy chủ không đầy đủ, vui lòng chọn máy chủ khác";
+inline constexpr const char* kVersionNotSaved = "Không thể ghi tập tin game.ver";
+}  // namespace status

@@ -1,0 +1,34 @@
+// What Play runs: version patches, file checks, the chosen server's item table, then the client.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "update_ui.h"
+
+struct UpdateContext {
+    std::filesystem::path gameDir;  // the game folder: every local name is taken under it
+    std::string baseUrl;            // the update server
+    std::string userAgent;
+    std::string clientRunner;   // put in front of client.exe; empty for none
+    long long stampOffset = 0;  // seconds added to the launch stamp
+    bool launch = true;         // false: stop once the files are up to date
+    UpdateUi* ui = nullptr;
+    const std::atomic<bool>* stop = nullptr;  // set when the application closes
+};
+
+enum class FlowResult {
+    Launched,      // the client started; the launcher ends with exit code 1
+    UpToDate,      // everything is up to date and the client was not to be started
+    Cancelled,     // the user cancelled a download
+    Failed,        // a step failed; the status line says why
+    LaunchFailed,  // the client could not be started
+};
+
+// Runs the whole flow on the calling thread with the lists of the shared state. A step that
+// fails or is cancelled ends the flow before "game.ver" is advanced and before the client starts.
+FlowResult UpdateThreadProc(const UpdateContext& ctx);
+
+// True when all `count` quote slots of a record, from `first`, hold a quote.
+bool RecordComplete(const std::int32_t* table, int first, int count);

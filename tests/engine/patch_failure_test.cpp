@@ -1,0 +1,192 @@
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "archive_download.h"
+#include "hostile_archive.h"
+#include "status_texts.h"
+#include "update_fixture.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::string RandomBytes(std::size_t n, unsigned seed = 1) {
+    std::string s(n, '\0');
+    std::mt19937 rng(seed);
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+struct PatchFailures : UpdateFixture {
+    const std::string outside = "/tmp/zorv-evil-" + std::to_string(::getpid());
+
+    void SetUp() override {
+        UpdateFixture::SetUp();
+        WriteFile(game / "data/keep.txt", "good");
+        WriteFile(game / kItemTablePath, "item");
+        SetLists(OneServer("item"), "", "\"bad.7z\"");
+        std::filesystem::remove(outside);
+    }
+
+    void ExpectNothingInstalled(FlowResult result) {
+        EXPECT_EQ(result, FlowResult::Failed) << ui.LastStatus();
+        EXPECT_EQ(ReadFile(game / "game.ver"), "0");
+        EXPECT_EQ(ReadFile(game / "data/keep.txt"), "good");
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_FALSE(std::filesystem::exists(game.path().parent_path() / "evil.txt"));
+        EXPECT_TRUE(ui.playEnabled.back());
+        EXPECT_FALSE(g_bUpdating);
+        for (const auto& entry : std::filesystem::directory_iterator(game.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".zorv-staging", 0),
+                      std::string::npos);
+    }
+};
+}  // namespace
+
+TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
+    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000)}}, "-mx0");
+    const struct {
+        const char* what;
+        std::string base;
+        std::string rule;
+    } cases[] = {
+        {"refused", "http://127.0.0.1:1", ""},
+        {"not found", "", R"({"status": 404})"},
+        {"server error", "", R"({"status": 503, "body": "busy"})"},
+        {"dropped mid-body", "", R"({"drop_after": 100000})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Reset();
+        ui.closeCaption.clear();
+        if (!c.rule.empty()) server.SetRule("/Launcher/dat/bad.7z", c.rule);
+        auto ctx = Context(true);
+        if (!c.base.empty()) ctx.baseUrl = c.base;
+        ExpectNothingInstalled(UpdateThreadProc(ctx));
+        EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
+        EXPECT_NE(ui.LastStatus().find_first_of("0123456789"), std::string::npos)
+            << ui.LastStatus();
+        EXPECT_FALSE(ui.clientStarted);
+    }
+}
+
+TEST_F(PatchFailures, BadArchivesNeverReplaceGoodFiles) {
+    const std::string newer = RandomBytes(200000, 2);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"bad CRC in stored data",
+         [&] {
+             MakeArchive("bad.7z", {{"data/keep.txt", newer}, {"data/zz.txt", "later"}}, "-mx0");
+             std::string bytes = ReadFile(ArchivePath("bad.7z"));
+             bytes[bytes.size() / 3] ^= 0x55;
+             WriteFile(ArchivePath("bad.7z"), bytes);
+         }},
+        {"truncated",
+         [&] {
+             MakeArchive("bad.7z", {{"data/keep.txt", newer}});
+             std::string bytes = ReadFile(ArchivePath("bad.7z"));
+             WriteFile(ArchivePath("bad.7z"), bytes.substr(0, bytes.size() / 2));
+         }},
+        {"encrypted",
+         [&] {
+             MakeArchive("bad.7z", {{"data/keep.txt", newer}}, "-pSECRET");
+         }},
+        {"empty body", [&] { WriteFile(ArchivePath("bad.7z"), ""); }},
+        {"not an archive", [&] { WriteFile(ArchivePath("bad.7z"), "<html>\"oops\"</html>"); }},
+        {"traversal",
+         [&] {
+             WriteRaw7z(ArchivePath("bad.7z"), {{"data/keep.txt", "new"}, {"../evil.txt", "x"}});
+         }},
+        {"absolute",
+         [&] {
+             WriteRaw7z(ArchivePath("bad.7z"), {{"data/keep.txt", "new"}, {outside, "x"}});
+         }},
+        {"symbolic link",
+         [&] {
+             WriteRaw7z(ArchivePath("bad.7z"),
+                        {{"data/keep.txt", "new"}, {"link", "", "/tmp"}, {"link/x.txt", "x"}});
+         }},
+        {"folder where a file goes",
+         [&] {
+             std::filesystem::create_directories(game / "data/zz.txt");
+             MakeArchive("bad.7z", {{"data/keep.txt", "new"}, {"data/zz.txt", "x"}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(site / "Launcher/dat");
+        c.make();
+        ui.closeCaption.clear();
+        const FlowResult result = UpdateThreadProc(Context(true));
+        if (std::string(c.what) == "folder where a file goes") {
+            // Every entry read back sound; the move stops at the folder, before game.ver.
+            EXPECT_EQ(result, FlowResult::Failed);
+            EXPECT_EQ(ReadFile(game / "game.ver"), "0");
+            std::filesystem::remove_all(game / "data/zz.txt");
+            WriteFile(game / "data/keep.txt", "good");
+            continue;
+        }
+        ExpectNothingInstalled(result);
+        EXPECT_TRUE(ui.LastStatus().rfind(status::kExtractFailed, 0) == 0) << ui.LastStatus();
+        EXPECT_EQ(ui.closeCaption, "");
+        EXPECT_FALSE(std::filesystem::exists(game / "bad.7z"));
+        EXPECT_FALSE(std::filesystem::exists(game / "link"));
+    }
+}
+
+TEST_F(PatchFailures, ArchiveFileThatCannotBeCreated) {
+    MakeArchive("bad.7z", {{"data/keep.txt", "new"}});
+    std::filesystem::create_directories(game / "bad.7z");  // a folder holds the archive's name
+    ExpectNothingInstalled(UpdateThreadProc(Context(true)));
+    EXPECT_TRUE(ui.LastStatus().rfind(status::kFileWriteFailed, 0) == 0) << ui.LastStatus();
+}
+
+TEST_F(PatchFailures, CancelWhileSendingAndWhileStalled) {
+    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(2000000)}}, "-mx0");
+    for (const char* rule : {R"({"trickle": 400000})", R"({"stall_after": 65536})"}) {
+        SCOPED_TRACE(rule);
+        server.Reset();
+        server.SetRule("/Launcher/dat/bad.7z", rule);
+        ui.Locked([&] { ui.statuses.clear(); });
+        FlowResult result = FlowResult::Launched;
+        std::thread worker([&] { result = UpdateThreadProc(Context(true)); });
+        for (int i = 0; i < 500 && !ui.SawStatusStartingWith("Downloading... "); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto cancelled = Clock::now();
+        RequestCancel();
+        worker.join();
+        // A hang would show here; the benchmark measures how quick it is.
+        EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(2));
+        EXPECT_EQ(result, FlowResult::Cancelled);
+        EXPECT_EQ(ui.LastStatus(), status::kCancelled);
+        EXPECT_FALSE(g_bUpdating);
+        EXPECT_GT(std::filesystem::file_size(game / "bad.7z"), 0u);  // the partial file stays
+        EXPECT_EQ(ReadFile(game / "game.ver"), "0");
+        EXPECT_EQ(ReadFile(game / "data/keep.txt"), "good");
+        EXPECT_FALSE(ui.clientStarted);
+    }
+}
+
+TEST_F(PatchFailures, StalledServerFailsAfterFifteenSeconds) {
+    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000)}}, "-mx0");
+    server.SetRule("/Launcher/dat/bad.7z", R"({"stall_after": 65536})");
+    ExpectNothingInstalled(UpdateThreadProc(Context(true)));
+    EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
+}
+
+TEST(ArchiveNames, UrlsAndLocalNames) {
+    EXPECT_EQ(PatchUrl("http://h", "a b#c?.7z"), "http://h/Launcher/dat/a%20b%23c%3F.7z");
+    EXPECT_EQ(PatchUrl("http://h", "sub/p.7z"), "http://h/Launcher/dat/sub/p.7z");
+    const struct {
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {"http://h/Launcher/dat/a%20b.7z", "a b.7z"}, {"http://h/Launcher/dat/sub/p.7z", "p.7z"},
+        {"http://h/Launcher/dat/p.7z?x=1", "p.7z"},   {"http://h/Launcher/dat/..", ""},
+        {"http://h/Launcher/dat/a%2F..%2Fb", ""},     {"http://h/Launcher/dat/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalArchiveName(c.url), c.name) << c.url;
+}

@@ -1,0 +1,44 @@
+#include "command_line.h"
+
+std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& args,
+                                                const std::string& defaultBaseUrl,
+                                                std::string& error) {
+    UpdateOptions options;
+    options.baseUrl = defaultBaseUrl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--no-launch") {
+            options.launch = false;
+        } else if (arg == "--base-url") {
+            if (!value(options.baseUrl)) return std::nullopt;
+            while (options.baseUrl.size() > 1 && options.baseUrl.back() == '/')
+                options.baseUrl.pop_back();
+        } else if (arg == "--dir") {
+            if (!value(options.dir)) return std::nullopt;
+        } else if (arg == "--server") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            const bool digits =
+                text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
+            options.server = digits ? std::stoi(text) : 0;
+            if (options.server < 1 || options.server > 10) {
+                error = "--server takes a number from 1 to 10";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown argument: " + arg;
+            return std::nullopt;
+        }
+    }
+    return options;
+}

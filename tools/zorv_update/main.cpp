@@ -1,0 +1,105 @@
+// zorv-update: the launcher's update, without a window.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "archive_download.h"
+#include "command_line.h"
+#include "console_ui.h"
+#include "errors.h"
+#include "remote_lists.h"
+#include "status_texts.h"
+#include "update_flow.h"
+#include "zorv_settings.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+// Ctrl-C (or a TERM) cancels the running download and ends the run; a second one ends at once.
+void StartSignalWatcher() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int signalNumber = 0;
+        sigwait(&set, &signalNumber);
+        g_stop = true;
+        RequestCancel();
+        sigwait(&set, &signalNumber);
+        _exit(130);
+    }).detach();
+}
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "zorv-update: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = ParseUpdateOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                            zorv::settings::kUpdateBaseUrl, error);
+    if (!options) {
+        std::fprintf(stderr, "zorv-update: %s\n%s", error.c_str(), kUpdateUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(kUpdateUsage, stdout);
+        return 0;
+    }
+    StartSignalWatcher();
+
+    std::error_code ec;
+    const std::filesystem::path gameDir = std::filesystem::canonical(options->dir, ec);
+    if (ec || !std::filesystem::is_directory(gameDir))
+        return Fail(1, options->dir + ": " + (ec ? ec.message() : "not a folder"));
+
+    ResetLauncherState(options->baseUrl);
+    ComputeItemChecksum(gameDir);
+    int serverQuotes = 0;
+    try {
+        LoadAndIndexLists(options->baseUrl, gameDir, "zorv-update", serverQuotes);
+    } catch (const std::exception& e) {
+        return Fail(1, e.what());
+    }
+    PreselectServers(serverQuotes);
+    if (options->server) g_nServer = options->server;
+    if (g_nServer == 0) return Fail(2, status::kNoServer);
+
+    std::u16string name;
+    GetQuotedField(g_strServerList, g_anServerQuotes, 8 * (g_nServer - 1), name);
+    ConsoleUi ui(stdout, ::isatty(STDOUT_FILENO));
+    std::printf("Server %d: %s\n", g_nServer.load(), ToUtf8(name).c_str());
+
+    UpdateContext ctx;
+    ctx.gameDir = gameDir;
+    ctx.baseUrl = options->baseUrl;
+    ctx.userAgent = "zorv-update";
+    ctx.clientRunner = zorv::settings::kClientRunner;
+    ctx.stampOffset = zorv::settings::kLaunchStampOffset;
+    ctx.launch = options->launch;
+    ctx.ui = &ui;
+    ctx.stop = &g_stop;
+    const FlowResult result = UpdateThreadProc(ctx);
+
+    switch (result) {
+        case FlowResult::Launched:
+        case FlowResult::UpToDate:
+            return 0;
+        case FlowResult::LaunchFailed:
+            return Fail(1, ui.LastMessage());
+        case FlowResult::Cancelled:
+            return Fail(1, status::kCancelled);
+        case FlowResult::Failed:
+            break;
+    }
+    return Fail(1, ui.LastStatus());
+}
