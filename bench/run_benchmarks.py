@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Times the engine's whole commands against the tools a user would pick instead.
+
+Each pair runs alternately (A B A B ...) and the ratio A/B is taken pair by pair, so drifts of
+the machine's speed cancel out; the medians are printed.
+
+  bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5] [checksum download extract cancel]
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "..", "tests", "http_test_server.py")
+GIB = 1 << 30
+
+
+def timed(command):
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def pair(name, ours, theirs, runs, before=None):
+    timed(ours)  # warm-up of both
+    timed(theirs)
+    a, b, ratios = [], [], []
+    for _ in range(runs):
+        if before:
+            before()
+        x = timed(ours)
+        if before:
+            before()
+        y = timed(theirs)
+        a.append(x)
+        b.append(y)
+        ratios.append(x / y)
+    print("%-10s ours median %.3f s  theirs median %.3f s  ratio median %.3f (min %.3f, max %.3f)"
+          % (name, statistics.median(a), statistics.median(b), statistics.median(ratios),
+             min(ratios), max(ratios)), flush=True)
+
+
+def make_file(path, size):
+    if os.path.exists(path) and os.path.getsize(path) == size:
+        return
+    block = os.urandom(1 << 20)
+    with open(path, "wb") as f:
+        for _ in range(size >> 20):
+            f.write(block)
+
+
+def make_tree_archive(work):
+    """A ~300 MB LZMA2 archive of a game-like tree: compressed textures, tables, text."""
+    archive = os.path.join(work, "tree.7z")
+    if os.path.exists(archive):
+        return archive
+    tree = os.path.join(work, "tree")
+    shutil.rmtree(tree, ignore_errors=True)
+    rng = random.Random(5)
+    words = [("word%d" % i).encode() for i in range(500)]
+    for d in range(12):
+        folder = os.path.join(tree, "data", "pack%02d" % d)
+        os.makedirs(folder)
+        for f in range(20):
+            with open(os.path.join(folder, "tex%02d.dds" % f), "wb") as out:
+                out.write(os.urandom(1_000_000 + rng.randrange(400_000)))
+            with open(os.path.join(folder, "table%02d.csv" % f), "wb") as out:
+                out.write(b"\n".join(b",".join(rng.choice(words) for _ in range(12))
+                                     for _ in range(4000)))
+    subprocess.run(["7zz", "a", "-bso0", "-bsp0", "-mx1", archive, "data"], cwd=tree, check=True)
+    return archive
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--work", default="/tmp/zorv-bench")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("which", nargs="*", default=["checksum", "download", "extract", "cancel"])
+    args = parser.parse_args()
+    bench = os.path.abspath(os.path.join(args.build, "bench", "zorv-bench"))
+    os.makedirs(args.work, exist_ok=True)
+    big = os.path.join(args.work, "big.bin")
+    make_file(big, GIB)
+
+    if "checksum" in args.which:
+        pair("checksum", "%s %s" % (os.path.join(os.path.dirname(bench), "zorv-crc"), big), "cat %s > /dev/null" % big, args.runs)
+
+    server = None
+    if "download" in args.which or "cancel" in args.which:
+        server = subprocess.Popen([sys.executable, SERVER, "--root", args.work],
+                                  stdout=subprocess.PIPE, text=True)
+        port = int(server.stdout.readline().split()[1])
+        base = "http://127.0.0.1:%d" % port
+    try:
+        if "download" in args.which:
+            out = os.path.join(args.work, "dl.bin")
+            pair("download", "%s download %s/big.bin %s" % (bench, base, out),
+                 "curl -s -o %s %s/big.bin" % (out, base), args.runs)
+        if "cancel" in args.which:
+            make_file(os.path.join(args.work, "stall.bin"), 8 << 20)
+            subprocess.run(["curl", "-s", "-d", '{"/stall.bin": {"stall_after": 65536}}',
+                            base + "/__rules"], check=True)
+            subprocess.run([bench, "cancel", base + "/stall.bin",
+                            os.path.join(args.work, "stall.out"), "20"], check=True)
+    finally:
+        if server:
+            server.kill()
+
+    if "extract" in args.which:
+        archive = make_tree_archive(args.work)
+        ours_dir = os.path.join(args.work, "out-ours")
+        theirs_dir = os.path.join(args.work, "out-7zz")
+
+        def clean():
+            for d in (ours_dir, theirs_dir):
+                shutil.rmtree(d, ignore_errors=True)
+                os.makedirs(d)
+        clean()
+        pair("extract", "%s extract %s %s" % (bench, archive, ours_dir),
+             "7zz x -y -bso0 -bsp0 -o%s %s" % (theirs_dir, archive), args.runs, before=clean)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+#include <thread>
+
+#include "update_fixture.h"
+
+namespace {
+struct ZorvUpdate : UpdateFixture {
+    std::string out, err;
+    int Run(const std::string& args) {
+        const std::string command = std::string(ZORV_UPDATE_BINARY) + " " + args + " >'" +
+                                    (scratch / "out").string() + "' 2>'" +
+                                    (scratch / "err").string() + "'";
+        const int status = RunCommand(command);
+        out = ReadFile(scratch / "out");
+        err = ReadFile(scratch / "err");
+        return status;
+    }
+    std::string Dir() { return " --dir '" + game.path().string() + "'"; }
+    std::string Base() { return " --base-url " + server.base(); }
+    void ServeLists(const std::string& servers) {
+        WriteFile(site / "Launcher/svl.evp", servers);
+        WriteFile(site / "Launcher/ipl.evp", "");
+        WriteFile(site / "Launcher/vsl.evp", "\"v0.7z\"");
+        MakeArchive("v0.7z", {{"data/v0.txt", "zero"}});
+        MakeArchive("item.7z", {{"local/common/table/item_1.csv", "item"}});
+    }
+};
+}  // namespace
+
+TEST_F(ZorvUpdate, UsageErrorsAndNoServerExitTwo) {
+    EXPECT_EQ(Run("--server 11"), 2);
+    EXPECT_NE(err.find("usage:"), std::string::npos);
+    EXPECT_EQ(Run("--frobnicate"), 2);
+    ServeLists(OneServer("item"));  // no local item table: nothing pre-selected
+    EXPECT_EQ(Run(Base() + Dir() + " --no-launch"), 2);
+    EXPECT_NE(err.find("Vui lòng chọn máy chủ để vào game"), std::string::npos);
+}
+
+TEST_F(ZorvUpdate, BringsTheFolderUpToDateAndLaunches) {
+    ServeLists(OneServer("item", "-s 1"));
+    EXPECT_EQ(Run(Base() + Dir() + " --server 1 --no-launch"), 0) << err;
+    EXPECT_EQ(ReadFile(game / "game.ver"), "1");
+    EXPECT_EQ(ReadFile(game / kItemTablePath), "item");
+    EXPECT_NE(out.find("Cập nhật phiên bản đã hoàn tất\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Downloading... v0.7z - 100%"), std::string::npos) << out;
+
+    // Now the item table matches: the server is pre-selected and the client starts.
+    WriteFile(game / "client.exe", "#!/bin/sh\necho \"$@\" > args.txt\n");
+    std::filesystem::permissions(game / "client.exe", std::filesystem::perms::owner_all);
+    EXPECT_EQ(Run(Base() + Dir()), 0) << err;
+    for (int i = 0; i < 100 && !std::filesystem::exists(game / "args.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(game / "args.txt").rfind("-s 1 ", 0), 0u);
+}
+
+TEST_F(ZorvUpdate, FailuresExitOneWithTheMessage) {
+    EXPECT_EQ(Run(" --base-url http://127.0.0.1:1" + Dir()), 1);
+    EXPECT_NE(err.find("127.0.0.1"), std::string::npos) << err;
+
+    ServeLists(OneServer("item"));
+    std::filesystem::remove(site / "Launcher/dat/v0.7z");
+    EXPECT_EQ(Run(Base() + Dir() + " --server 1"), 1);
+    EXPECT_NE(err.find("404"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(game / "game.ver"), "0");
+}
