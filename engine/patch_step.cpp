@@ -104,11 +104,11 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         ui.SetProgressRange(ProgressBarValue(size, shift));
     };
     events.onProgress = [&](std::uint64_t done) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::steady_clock::now() - start);
+        // Whole seconds, rounded to the nearest, as the line has always counted them.
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(
-            ProgressLine(display, done, size, static_cast<std::uint64_t>(elapsed.count())));
+        ui.SetStatusText(ProgressLine(display, done, size,
+                                      static_cast<std::uint64_t>(elapsed.count() + 0.5)));
     };
 
     try {

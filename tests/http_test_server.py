@@ -13,10 +13,11 @@ A rule may hold:
   stall_seconds: float   ... for this long (default 600), then go on
   trickle: int           send at most this many bytes a second
   no_length: bool        send no Content-Length (the body ends with the connection)
-Prints "PORT <n>" on its first line once it listens.
+A folder answers with its index.html. Prints "PORT <n>" on its first line once it listens.
 """
 import argparse
 import json
+import mimetypes
 import os
 import socket
 import sys
@@ -84,7 +85,10 @@ class Handler(BaseHTTPRequestHandler):
         status = int(rule.get("status", 200))
         local = os.path.join(self.server.root, urllib.parse.unquote(path).lstrip("/"))
         local = os.path.realpath(local)
-        inside = local.startswith(os.path.realpath(self.server.root) + os.sep)
+        inside = local.startswith(os.path.realpath(self.server.root) + os.sep) or \
+            local == os.path.realpath(self.server.root)
+        if inside and os.path.isdir(local):
+            local = os.path.join(local, "index.html")
         if "body" in rule:
             body = rule["body"].encode("utf-8")
             size, source = len(body), None
@@ -96,7 +100,10 @@ class Handler(BaseHTTPRequestHandler):
             body = b"<html><body>\"Not found\"</body></html>"
             size, source = len(body), None
         self.send_response(status)
-        self.send_header("Content-Type", "application/octet-stream")
+        kind = mimetypes.guess_type(source or "")[0] if source else None
+        if kind and kind.startswith("text/"):
+            kind += "; charset=utf-8"
+        self.send_header("Content-Type", kind or "application/octet-stream")
         if not rule.get("no_length"):
             self.send_header("Content-Length", str(size))
         self.end_headers()
@@ -148,7 +155,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--rules", help="JSON file of rules to start with")
     args = parser.parse_args()
+    if args.rules:
+        with open(args.rules, encoding="utf-8") as f:
+            RULES.update(json.load(f))
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.root = os.path.abspath(args.root)
