@@ -1,0 +1,107 @@
+#include "translucent_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "image_resources.h"
+
+CTranslucentButton::CTranslucentButton(QWidget* parent) : CTranslucentWnd(parent) {
+    m_images.resize(kSlotCount);
+}
+
+bool CTranslucentButton::LoadStateImages(const int ids[kSlotCount], const char* type) {
+    DestroyImages();
+    if (ids[kNormal] == 0) return false;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (ids[slot] != 0) m_images[slot] = LoadImageFromResource(ids[slot], type);
+    }
+    return FinishLoading();
+}
+
+bool CTranslucentButton::LoadStateImagesFromFiles(const std::array<QString, kSlotCount>& files) {
+    DestroyImages();
+    if (files[kNormal].isEmpty()) return false;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!files[slot].isEmpty()) m_images[slot] = LoadImageFromFile(files[slot]);
+    }
+    return FinishLoading();
+}
+
+bool CTranslucentButton::FinishLoading() {
+    if (m_images[kNormal].isNull()) {
+        DestroyImages();
+        m_nCurrImage = -1;
+        return false;
+    }
+    m_nCurrImage = kNormal;
+    resize(m_images[kNormal].size());
+    return true;
+}
+
+void CTranslucentButton::SetChecked(bool checked) {
+    m_bChecked = checked;
+    UpdateState();
+}
+
+int CTranslucentButton::ChooseSlot(const std::vector<QImage>& images, bool hover, bool pressed,
+                                   bool disabled, bool checked) {
+    int slot = kNormal;
+    if (hover)
+        slot = pressed ? kPressed : kHover;
+    else if (disabled)
+        slot = kDisabled;
+    else if (checked)
+        slot = kChecked;
+    const auto empty = [&](int s) {
+        return s >= static_cast<int>(images.size()) || images[s].isNull();
+    };
+    if (empty(slot)) slot = kNormal;
+    return empty(slot) ? -1 : slot;
+}
+
+void CTranslucentButton::UpdateState() {
+    const int slot = ChooseSlot(m_images, m_bHover, m_bPressed, m_bDisabled, m_bChecked);
+    if (slot == m_nCurrImage) return;
+    m_nCurrImage = slot;
+    NotifyRenderListener();
+}
+
+void CTranslucentButton::Render(QPainter& painter) {
+    if (m_nCurrImage < 0) return;
+    const QRectF box(RectInDialog());
+    painter.drawImage(box, m_images[m_nCurrImage]);
+    m_caption.Draw(painter, box, text());
+}
+
+void CTranslucentButton::enterEvent(QEnterEvent* event) {
+    CTranslucentWnd::enterEvent(event);
+    m_bHover = true;
+    UpdateState();
+}
+
+void CTranslucentButton::leaveEvent(QEvent* event) {
+    CTranslucentWnd::leaveEvent(event);
+    m_bHover = false;
+    UpdateState();
+}
+
+void CTranslucentButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_bPressed = true;
+        UpdateState();
+    }
+    CTranslucentWnd::mousePressEvent(event);
+}
+
+void CTranslucentButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_bPressed = false;
+        if (rect().contains(event->position().toPoint()))
+            m_bChecked = m_kind == Kind::PushButton ? false : !m_bChecked;
+        else
+            m_bHover = false;
+        UpdateState();
+    }
+    // The base reports clicked() for a release inside after a press on the button.
+    CTranslucentWnd::mouseReleaseEvent(event);
+}

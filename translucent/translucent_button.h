@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+
+#include "caption_style.h"
+#include "translucent_wnd.h"
+
+// An image button: one of five state images, chosen by hover, press, enable and check state,
+// with the caption drawn over it.
+class CTranslucentButton : public CTranslucentWnd {
+    Q_OBJECT
+public:
+    // Image slots, in the order LoadStateImages takes their ids.
+    enum Slot { kNormal = 0, kDisabled, kHover, kPressed, kChecked, kSlotCount };
+    // A push button leaves the check state cleared on every click; the other kinds flip it.
+    enum class Kind { PushButton, CheckBox, RadioButton };
+
+    explicit CTranslucentButton(QWidget* parent = nullptr);
+
+    // Loads the five state images of ids (slot order; 0 = no image for that state) from
+    // resources of the given type and sizes the button to the normal image, keeping its position.
+    // False when the normal image is missing; the button then shows nothing and keeps its size.
+    // Requests no pass: the dialog renders after its children are set up.
+    bool LoadStateImages(const int ids[kSlotCount], const char* type);
+    // The same with five image files (an empty path = no image).
+    bool LoadStateImagesFromFiles(const std::array<QString, kSlotCount>& files);
+
+    void SetChecked(bool checked);
+    bool IsChecked() const { return m_bChecked; }
+    void SetKind(Kind kind) { m_kind = kind; }
+    Kind GetKind() const { return m_kind; }
+
+    // Caption look; none of these asks for a pass.
+    void SetTextColor(const QColor& color) { m_caption.SetTextColor(color); }
+    void SetFont(const QFont& font) { m_caption.SetFont(font); }
+    void SetTextAlign(Qt::Alignment align) { m_caption.SetTextAlign(align); }
+    const CaptionStyle& Caption() const { return m_caption; }
+
+    // The slot whose image is shown, or -1 when there is none.
+    int CurrentSlot() const { return m_nCurrImage; }
+
+    // The slot shown for a state: hover outranks disabled and checked, a press shows only while
+    // hovering, and an empty slot falls back to the normal image (-1 when that is empty too).
+    static int ChooseSlot(const std::vector<QImage>& images, bool hover, bool pressed,
+                          bool disabled, bool checked);
+
+    // Picks the image for the current state; asks for a pass only when the shown image changes.
+    void UpdateState() override;
+    void Render(QPainter& painter) override;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    bool m_bHover = false;    // the pointer rests on the button
+    bool m_bPressed = false;  // the left button went down on it and has not come up
+    bool m_bChecked = false;
+
+private:
+    bool FinishLoading();
+
+    int m_nCurrImage = -1;
+    Kind m_kind = Kind::PushButton;
+    CaptionStyle m_caption;
+};
