@@ -1,0 +1,109 @@
+#include "demo_translucent_dlg.h"
+
+#include <QProgressBar>
+
+#include "archive_download.h"
+#include "control_id.h"
+#include "dialog_units.h"
+#include "gui_state.h"
+#include "launcher_state.h"
+#include "message_box.h"
+#include "progress_ex_dlg.h"
+#include "status_texts.h"
+
+// The images and icon are compiled into this library; make sure they are registered.
+static void InitLauncherResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(launcher);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+constexpr int kTemplateId = 101;
+constexpr int kPlayImages[5] = {138, 136, 139, 137, 0};
+constexpr int kQuitImages[5] = {134, 134, 135, 142, 0};
+constexpr int kMinimizeImages[5] = {140, 140, 141, 143, 0};
+}  // namespace
+
+CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, LauncherSettings settings,
+                                         QWidget* parent)
+    : CTranslucentDialog(kTemplateId, (InitLauncherResources(), imageId), type, parent),
+      m_settings(std::move(settings)),
+      m_btnPlay(this),
+      m_btnQuit(this),
+      m_btnMinimize(this),
+      m_worker(std::make_unique<UpdateWorker>()) {
+    const struct {
+        CTranslucentButton* button;
+        int id, x, y, w, h;
+    } buttons[] = {{&m_btnPlay, kIdPlay, 321, 307, 50, 14},
+                   {&m_btnQuit, kIdQuit, 701, 36, 17, 14},
+                   {&m_btnMinimize, kIdMinimize, 681, 44, 14, 14}};
+    for (const auto& b : buttons) {
+        b.button->setGeometry(DluRect(b.x, b.y, b.w, b.h));
+        SetControlId(b.button, b.id);
+        b.button->setFocusPolicy(Qt::TabFocus);
+    }
+    connect(&m_btnQuit, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnQuit);
+    connect(&m_btnPlay, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnPlay);
+    connect(&m_btnMinimize, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnMinimize);
+}
+
+CDemoTranslucentDlg::~CDemoTranslucentDlg() {
+    m_worker.reset();
+}
+
+CProgressExDlg* CDemoTranslucentDlg::Panel() const {
+    return static_cast<CProgressExDlg*>(StandardDialog());
+}
+
+CStandardDialog* CDemoTranslucentDlg::CreateStandardDialog() {
+    return new CProgressExDlg(this, m_settings);
+}
+
+void CDemoTranslucentDlg::OnInitChildren() {
+    setWindowTitle("ZORV");
+    m_btnPlay.LoadStateImages(kPlayImages, "PNG");
+    AddChildElement(&m_btnPlay);
+    m_btnQuit.LoadStateImages(kQuitImages, "PNG");
+    AddChildElement(&m_btnQuit);
+    m_btnMinimize.LoadStateImages(kMinimizeImages, "PNG");
+    AddChildElement(&m_btnMinimize);
+    if (g_pServerPanel) g_pProgress = g_pServerPanel->ProgressBar();
+}
+
+void CDemoTranslucentDlg::OnPlay() {
+    if (g_nServer == 0) {
+        ShowMessageBox(this, status::kNoServer);
+        return;
+    }
+    UpdateContext ctx;
+    ctx.gameDir = m_settings.gameDir;
+    ctx.baseUrl = m_settings.updateBaseUrl;
+    ctx.userAgent = ApplicationName().toStdString();
+    ctx.clientRunner = m_settings.clientRunner;
+    ctx.stampOffset = m_settings.stampOffset;
+    ctx.ui = &m_ui;
+    m_worker->Start(std::move(ctx));  // a run already going makes this a no-op
+}
+
+void CDemoTranslucentDlg::OnQuit() {
+    if (!g_bUpdating) {
+        accept();
+        return;
+    }
+    if (!ShowMessageBox(this, status::kAskCancel, MessageIcon::Question, true)) return;
+    RequestCancel();
+    m_btnPlay.setEnabled(true);
+    if (g_pProgress) g_pProgress->setValue(0);
+}
+
+void CDemoTranslucentDlg::OnMinimize() {
+    showMinimized();
+}
+
+void CDemoTranslucentDlg::EndAfterLaunch() {
+    done(kClientStarted);
+}

@@ -1,0 +1,49 @@
+// The launcher's main window: the skin with Play, Close and Minimise, over which the server panel
+// floats. Play runs the update worker; Close quits, or offers to cancel a running patch.
+#pragma once
+
+#include <memory>
+
+#include "launcher_settings.h"
+#include "qt_update_ui.h"
+#include "translucent_button.h"
+#include "translucent_dialog.h"
+#include "update_worker.h"
+
+class CProgressExDlg;
+
+class CDemoTranslucentDlg : public CTranslucentDialog {
+    Q_OBJECT
+public:
+    // What the modal run answers once the game client has started.
+    static constexpr int kClientStarted = 2;
+
+    CDemoTranslucentDlg(int imageId, const char* type, LauncherSettings settings,
+                        QWidget* parent = nullptr);
+    ~CDemoTranslucentDlg() override;
+
+    CTranslucentButton& PlayButton() { return m_btnPlay; }
+    CTranslucentButton& QuitButton() { return m_btnQuit; }
+    CTranslucentButton& MinimizeButton() { return m_btnMinimize; }
+    CProgressExDlg* Panel() const;
+    bool WorkerRunning() const { return m_worker->Running(); }
+
+    void OnPlay();
+    void OnQuit();
+    void OnMinimize();
+    // The client has started: the launcher ends.
+    void EndAfterLaunch();
+
+protected:
+    CStandardDialog* CreateStandardDialog() override;
+    void OnInitChildren() override;
+
+private:
+    LauncherSettings m_settings;
+    CTranslucentButton m_btnPlay;
+    CTranslucentButton m_btnQuit;
+    CTranslucentButton m_btnMinimize;
+    QtUpdateUi m_ui{this};
+    // Last member: it stops and waits for a run before the rest goes.
+    std::unique_ptr<UpdateWorker> m_worker;
+};

@@ -1,0 +1,16 @@
+// Positions of the dialog templates are in dialog units of an 8-point dialog font:
+// one horizontal unit is 1.5 pixels, one vertical unit 1.625 pixels.
+#pragma once
+
+#include <QRect>
+#include <cmath>
+
+inline int DluX(int x) {
+    return static_cast<int>(std::floor(x * 1.5 + 0.5));
+}
+inline int DluY(int y) {
+    return static_cast<int>(std::floor(y * 1.625 + 0.5));
+}
+inline QRect DluRect(int x, int y, int w, int h) {
+    return QRect(DluX(x), DluY(y), DluX(w), DluY(h));
+}

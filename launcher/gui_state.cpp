@@ -1,0 +1,4 @@
+#include "gui_state.h"
+
+CProgressExDlg* g_pServerPanel = nullptr;
+QProgressBar* g_pProgress = nullptr;

@@ -1,0 +1,13 @@
+#include "launcher_settings.h"
+
+#include "zorv_settings.h"
+
+LauncherSettings LauncherSettings::FromBuild() {
+    LauncherSettings s;
+    s.updateBaseUrl = zorv::settings::kUpdateBaseUrl;
+    s.siteBaseUrl = zorv::settings::kSiteBaseUrl;
+    s.gameDir = std::filesystem::current_path();
+    s.clientRunner = zorv::settings::kClientRunner;
+    s.stampOffset = zorv::settings::kLaunchStampOffset;
+    return s;
+}

@@ -1,0 +1,17 @@
+// Where the launcher looks for its update server, web site and game folder. The application
+// takes them from the build's settings; tests point them elsewhere.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct LauncherSettings {
+    std::string updateBaseUrl;
+    std::string siteBaseUrl;
+    std::filesystem::path gameDir;
+    std::string clientRunner;
+    long long stampOffset = 0;
+
+    // The build's settings, with the current folder as the game folder.
+    static LauncherSettings FromBuild();
+};

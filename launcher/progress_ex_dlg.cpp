@@ -1,0 +1,131 @@
+#include "progress_ex_dlg.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "control_id.h"
+#include "dialog_units.h"
+#include "gui_state.h"
+#include "message_box.h"
+#include "remote_lists.h"
+
+namespace {
+constexpr QRgb kColorKey = 0xFF00FF00;  // pure green: the panel's background, never shown
+constexpr int kTemplateId = 102;
+// Light text: the skin's panes behind these controls are dark.
+constexpr const char* kPanelStyle =
+    "QLabel, QRadioButton, QGroupBox { color: #E8DCC0; background: transparent; }"
+    "QGroupBox { border: 1px solid #8A7444; border-radius: 4px; margin-top: 7px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
+    "QRadioButton::indicator { width: 9px; height: 9px; border-radius: 5px;"
+    "  border: 1px solid #C9AE6A; background: #1B2030; }"
+    "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5,"
+    "  fx:0.5, fy:0.5, stop:0 #FFE6A0, stop:0.55 #E0B050, stop:0.6 #1B2030); }"
+    "QRadioButton::indicator:hover { border-color: #FFE6A0; }"
+    "QProgressBar { background: #7092BE; border: none; }"
+    "QProgressBar::chunk { background: #CFBE8B; }";
+constexpr int kServerY[10] = {202, 211, 220, 229, 238, 248, 257, 267, 276, 285};
+
+QString FromUtf16(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+CProgressExDlg::CProgressExDlg(CTranslucentDialog* parent, LauncherSettings settings)
+    : CStandardDialog(kTemplateId, kColorKey, parent), m_settings(std::move(settings)) {
+    m_hIcon = QIcon(":/ICON/128");
+    ResetLauncherState(m_settings.updateBaseUrl);
+    BuildControls();
+}
+
+CProgressExDlg::~CProgressExDlg() {
+    if (g_pServerPanel == this) {
+        g_pServerPanel = nullptr;
+        g_pProgress = nullptr;
+    }
+}
+
+void CProgressExDlg::BuildControls() {
+    setStyleSheet(kPanelStyle);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    setFont(font);
+
+    m_pStatus = new QLabel(this);
+    m_pStatus->setGeometry(DluRect(433, 332, 294, 10));
+    m_pStatus->setAlignment(Qt::AlignCenter);
+    SetControlId(m_pStatus, kIdStatus);
+
+    // The group box goes first, so the choices lie above it.
+    m_pGroup = new QGroupBox("Server", this);
+    m_pGroup->setGeometry(DluRect(320, 191, 101, 110));
+
+    for (int i = 0; i < 10; ++i) {
+        auto* button = new QRadioButton(QString("Radio%1").arg(i + 1), this);
+        button->setGeometry(DluRect(324, kServerY[i], 93, 10));
+        button->setAutoExclusive(false);  // a pre-selection may check several
+        button->hide();
+        SetControlId(button, kIdFirstServer + i);
+        connect(button, &QRadioButton::clicked, this, [this, i] { OnServerClicked(i + 1); });
+        m_aServerButtons[i] = button;
+    }
+
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setGeometry(DluRect(433, 322, 294, 8));
+    m_pProgress->setTextVisible(false);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setValue(0);
+    SetControlId(m_pProgress, kIdProgress);
+
+    for (auto [id, rect] : {std::pair{kIdFeedView, DluRect(432, 187, 296, 129)},
+                            std::pair{kIdSliderView, DluRect(309, 85, 419, 98)}}) {
+        auto* placeholder = new QWidget(this);
+        placeholder->setGeometry(rect);
+        SetControlId(placeholder, id);
+    }
+}
+
+bool CProgressExDlg::OnInitDialog() {
+    CStandardDialog::OnInitDialog();
+    const QString site = QString::fromStdString(m_settings.siteBaseUrl);
+    m_feedView.CreateOverPlaceholder(this, kIdFeedView);
+    m_feedView.Navigate(site + "/?zorv=feed");
+    m_sliderView.CreateOverPlaceholder(this, kIdSliderView);
+    m_sliderView.Navigate(site + "/slide/slider.html");
+    m_sliderView.SetSilent(true);
+    ComputeItemChecksum(m_settings.gameDir);
+    setWindowIcon(m_hIcon);
+    g_pServerPanel = this;
+    LoadLists();
+    UpdateInputMask();
+    return true;
+}
+
+void CProgressExDlg::LoadLists() {
+    std::u16string names;
+    int serverQuotes = 0;
+    try {
+        names = LoadAndIndexLists(m_settings.updateBaseUrl, m_settings.gameDir,
+                                  ApplicationName().toStdString(), serverQuotes);
+    } catch (const std::exception& e) {
+        const QString text =
+            *e.what() ? QString::fromUtf8(e.what()) : QString("Internal application error.");
+        ShowMessageBox(nullptr, text, MessageIcon::Stop);
+        return;
+    }
+    for (int record : PreselectServers(serverQuotes))
+        m_aServerButtons[record - 1]->setChecked(true);
+    for (int k = 0; k < 10; ++k) {
+        std::u16string name;
+        if (!GetQuotedField(names, g_anServerQuotes, 8 * k, name)) continue;
+        m_aServerButtons[k]->show();
+        m_aServerButtons[k]->setText(FromUtf16(name));
+    }
+}
+
+void CProgressExDlg::OnServerClicked(int record) {
+    g_nServer = record;
+    for (int i = 0; i < 10; ++i) m_aServerButtons[i]->setChecked(i == record - 1);
+}

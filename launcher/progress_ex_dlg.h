@@ -1,0 +1,45 @@
+// The server panel: the companion over the launcher's skin, carrying the status line, the
+// progress bar, the "Server" choices and the two web views of the publisher's site. Its
+// initialisation fetches the update server's lists and pre-selects the matching server.
+#pragma once
+
+#include <QIcon>
+#include <array>
+
+#include "launcher_settings.h"
+#include "simple_browser_example.h"
+#include "standard_dialog.h"
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+
+class CProgressExDlg : public CStandardDialog {
+    Q_OBJECT
+public:
+    CProgressExDlg(CTranslucentDialog* parent, LauncherSettings settings);
+    ~CProgressExDlg() override;
+
+    bool OnInitDialog() override;
+
+    QLabel* StatusLine() const { return m_pStatus; }
+    QProgressBar* ProgressBar() const { return m_pProgress; }
+    QRadioButton* ServerButton(int index) const { return m_aServerButtons[index]; }
+    SimpleBrowser_Example& FeedView() { return m_feedView; }
+    SimpleBrowser_Example& SliderView() { return m_sliderView; }
+
+private:
+    void BuildControls();
+    void LoadLists();
+    void OnServerClicked(int record);
+
+    LauncherSettings m_settings;
+    QIcon m_hIcon;
+    std::array<QRadioButton*, 10> m_aServerButtons{};
+    QLabel* m_pStatus = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    QGroupBox* m_pGroup = nullptr;
+    SimpleBrowser_Example m_feedView;
+    SimpleBrowser_Example m_sliderView;
+};

@@ -1,0 +1,198 @@
+// The launcher's windows offscreen: start-up order and its results, Play, Close, and the
+// worker's updates reaching the panel.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+#include "control_id.h"
+#include "crc32.h"
+#include "demo_translucent_dlg.h"
+#include "gui_state.h"
+#include "launcher_state.h"
+#include "message_box.h"
+#include "progress_ex_dlg.h"
+#include "remote_lists.h"
+#include "status_texts.h"
+#include "temp_dir.h"
+#include "test_server.h"
+
+namespace {
+struct Box {
+    QString caption, text;
+    MessageIcon icon;
+    bool yesNo;
+};
+
+std::string Crc(const std::string& s) {
+    return ChecksumTextUpper(CCrc32::Compute(s.data(), s.size()));
+}
+
+class LauncherWindow : public ::testing::Test {
+protected:
+    TempDir site, game;
+    std::unique_ptr<TestServer> server;
+    std::vector<Box> boxes;
+    bool answer = true;
+
+    void SetUp() override {
+        SetMessageBoxHandler(
+            [this](const QString& caption, const QString& text, MessageIcon icon, bool yesNo) {
+                boxes.push_back({caption, text, icon, yesNo});
+                return answer;
+            });
+        WriteFile(site / "index.html", "<html><body>feed</body></html>");
+        WriteFile(site / "slide/slider.html", "<html><body>slides</body></html>");
+        WriteFile(game / kItemTablePath, "table two");
+        WriteFile(site / "Launcher/svl.evp", "\"Rồng Thiêng\" \"" + Crc("table one") +
+                                                 "\" \"-s 1\" \"i1.7z\"\r\n"
+                                                 "\"Phượng Hoàng\" \"" +
+                                                 Crc("table two") +
+                                                 "\" \"-s 2\" \"i2.7z\"\r\n"
+                                                 "\"Kỳ Lân\" \"" +
+                                                 Crc("table three") + "\" \"-s 3\" \"i3.7z\"\r\n");
+        WriteFile(site / "Launcher/ipl.evp", "");
+        WriteFile(site / "Launcher/vsl.evp", "");
+        server = std::make_unique<TestServer>(site.path());
+    }
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    LauncherSettings Settings(const std::string& base = "") {
+        LauncherSettings s;
+        s.updateBaseUrl = base.empty() ? server->base() : base;
+        s.siteBaseUrl = server->base();
+        s.gameDir = game.path();
+        return s;
+    }
+};
+}  // namespace
+
+TEST_F(LauncherWindow, StartUpShowsTheServersAndPreselectsTheMatch) {
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    ASSERT_TRUE(window.Create());
+    CProgressExDlg* panel = window.Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(g_pServerPanel, panel);
+    EXPECT_EQ(g_pProgress, panel->ProgressBar());
+    EXPECT_EQ(window.windowTitle(), "ZORV");
+    EXPECT_EQ(window.size(), QSize(1290, 682));
+    EXPECT_EQ(panel->size(), window.size());
+
+    const QStringList names = {"Rồng Thiêng", "Phượng Hoàng", "Kỳ Lân"};
+    for (int i = 0; i < 10; ++i) {
+        auto* button = qobject_cast<QRadioButton*>(FindControl(panel, 1010 + i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isVisibleTo(panel), i < 3) << i;
+        if (i < 3) EXPECT_EQ(button->text(), names[i]);
+        EXPECT_EQ(button->isChecked(), i == 1) << i;
+    }
+    EXPECT_EQ(g_nServer, 2);
+    // The web views took their placeholders' places and ids.
+    EXPECT_NE(FindControl(panel, 1020), nullptr);
+    EXPECT_EQ(FindControl(panel, 1020)->geometry(), QRect(648, 304, 444, 210));
+    EXPECT_EQ(server->RequestedPaths().front(), "/Launcher/svl.evp");
+    // Buttons at the template's places, sized to their images.
+    EXPECT_EQ(window.PlayButton().geometry(), QRect(482, 499, 142, 52));
+    EXPECT_EQ(window.QuitButton().geometry(), QRect(1052, 59, 38, 39));
+    EXPECT_EQ(window.MinimizeButton().geometry(), QRect(1022, 72, 27, 27));
+
+    // A click on another server records it and clears the rest.
+    QTest::mouseClick(panel->ServerButton(2), Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(g_nServer, 3);
+    EXPECT_FALSE(panel->ServerButton(1)->isChecked());
+    EXPECT_TRUE(panel->ServerButton(2)->isChecked());
+}
+
+TEST_F(LauncherWindow, ListFailureShowsOneStopBoxAndPlayRefuses) {
+    CDemoTranslucentDlg window(131, "PNG", Settings("http://127.0.0.1:1"));
+    ASSERT_TRUE(window.Create());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(boxes[0].caption, "launcher_tests");
+    EXPECT_TRUE(boxes[0].text.contains("127.0.0.1")) << boxes[0].text.toStdString();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(window.Panel()->ServerButton(i)->isVisibleTo(window.Panel()));
+    EXPECT_NE(FindControl(window.Panel(), 1021), nullptr);  // the web views are there all the same
+    EXPECT_EQ(window.Panel()->StatusLine()->text(), "");
+
+    window.OnPlay();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, status::kNoServer);
+    EXPECT_FALSE(window.WorkerRunning());
+}
+
+TEST_F(LauncherWindow, CloseQuitsOrAsksDuringAPatch) {
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    window.show();
+    g_bUpdating = true;
+    g_pProgress->setValue(40);
+    window.PlayButton().setEnabled(false);
+
+    answer = false;
+    window.OnQuit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, status::kAskCancel);
+    EXPECT_TRUE(boxes[0].yesNo);
+    EXPECT_EQ(g_bCancel, 0);
+    EXPECT_TRUE(window.isVisible());
+
+    answer = true;
+    window.OnQuit();
+    EXPECT_EQ(g_bCancel, 1);
+    EXPECT_TRUE(window.PlayButton().isEnabled());
+    EXPECT_EQ(g_pProgress->value(), 0);
+    EXPECT_TRUE(window.isVisible());
+
+    g_bUpdating = false;
+    QTest::mouseClick(&window.QuitButton(), Qt::LeftButton, {}, QPoint(19, 19));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(LauncherWindow, PlayUpdatesThePanelAndEndsAfterTheLaunch) {
+    // One version patch, sent slowly enough to watch, then the client.
+    TempDir src;
+    std::string blob(1500000, '\0');
+    for (std::size_t i = 0; i < blob.size(); ++i)
+        blob[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteFile(src / "data/big.bin", blob);
+    std::filesystem::create_directories(site / "Launcher/dat");
+    Make7z(site / "Launcher/dat/patch1.7z", src.path(), {"data"}, "-mx0");
+    WriteFile(site / "Launcher/vsl.evp", "\"patch1.7z\"");
+    server->SetRule("/Launcher/dat/patch1.7z", R"({"trickle": 1500000})");
+    WriteFile(game / "client.exe", "#!/bin/sh\necho \"$@\" > args.txt\n");
+    std::filesystem::permissions(game / "client.exe", std::filesystem::perms::owner_all);
+
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    std::set<std::string> statuses;
+    int maxProgress = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        statuses.insert(window.Panel()->StatusLine()->text().left(15).toStdString());
+        maxProgress = std::max(maxProgress, g_pProgress->value());
+    });
+    watch.start(5);
+    QTimer::singleShot(50, &window, [&] {
+        QTest::mouseClick(&window.PlayButton(), Qt::LeftButton, {}, QPoint(70, 26));
+        window.OnPlay();  // a second press while the run goes starts nothing more
+    });
+    QTimer::singleShot(20000, &window, [&] { window.reject(); });  // never hang the suite
+    EXPECT_EQ(window.DoModal(), CDemoTranslucentDlg::kClientStarted);
+    EXPECT_TRUE(statuses.count("Downloading... ")) << statuses.size();
+    EXPECT_GT(maxProgress, 0);
+    EXPECT_EQ(g_pProgress->maximum(),
+              static_cast<int>(std::filesystem::file_size(site / "Launcher/dat/patch1.7z")));
+    EXPECT_EQ(ReadFile(game / "game.ver"), "1");
+    EXPECT_EQ(ReadFile(game / "data/big.bin"), blob);
+    int fetches = 0;
+    for (const auto& p : server->RequestedPaths()) fetches += p == "/Launcher/dat/patch1.7z";
+    EXPECT_EQ(fetches, 1);
+}
