@@ -1,6 +1,8 @@
 // A child widget that shows one web view filling it: put in place of a placeholder control,
 // navigated, made silent, sized with the widget, and released with it. The page's events become
-// the ten virtual hooks below, whose default forms notify the parent widget.
+// the ten virtual hooks below, whose default forms notify the parent widget when it implements
+// IBrowserNotificationSink. A host held by value must die before its parent widget (hold it in
+// the parent), since the parent deletes the children still left when it goes.
 #pragma once
 
 #include <QString>
@@ -76,9 +78,21 @@ public:
     QWebEngineView* view() const { return m_pView; }
 
 protected:
-    // The hooks, called for top-level events only. Their default forms send the parent a
-    // BrowserNotification of the hook's event (see Notify).
-    // Answers true to cancel: by default when the parent's answer is non-zero.
+    // The hooks, called for top-level events only (a sub-frame's navigations and loads run
+    // none). Their default forms send the parent a BrowserNotification of the hook's event (see
+    // Notify). Where the events come from:
+    // - BeforeNavigate2: the page's check of each main-frame navigation (Qt does not check one to
+    //   "about:blank"). Qt tells the URL only: frame and headers are empty, postData is null and
+    //   postDataSize 0. Answers true to cancel: by default when the parent's answer is non-zero.
+    // - DownloadBegin, DownloadComplete: a top-level load starts, ends (a cancelled one too).
+    // - NavigateComplete2: the document's URL changes, or a load of the URL already shown ends
+    //   with a document. Sets the ready flag and writes the pending HTML first.
+    // - DocumentComplete: a top-level load ends with a document, the page or an error page (not
+    //   when it was cancelled, stopped or replaced).
+    // - ProgressChange: the load's progress, 0 to 100 of 100.
+    // - StatusTextChange: the address of the link under the mouse (empty when it leaves).
+    // - TitleChange: the page's title.
+    // - PrintTemplateInstantiation, PrintTemplateTeardown: a Print starts, its file is written.
     virtual bool OnBeforeNavigate2(const QString& url, const QString& frame, const char* postData,
                                    int postDataSize, const QString& headers);
     virtual void OnDocumentComplete(const QString& url);
