@@ -55,7 +55,8 @@ def make_file(path, size):
 
 
 def make_tree_archive(work):
-    """A ~300 MB LZMA2 archive of a game-like tree: compressed textures, tables, text."""
+    """A ~300 MB LZMA2 archive (7-Zip's default settings, as publishers make patches) of a
+    game-like tree: compressed textures and text tables. Making it takes a few minutes."""
     archive = os.path.join(work, "tree.7z")
     if os.path.exists(archive):
         return archive
@@ -72,7 +73,7 @@ def make_tree_archive(work):
             with open(os.path.join(folder, "table%02d.csv" % f), "wb") as out:
                 out.write(b"\n".join(b",".join(rng.choice(words) for _ in range(12))
                                      for _ in range(4000)))
-    subprocess.run(["7zz", "a", "-bso0", "-bsp0", "-mx1", archive, "data"], cwd=tree, check=True)
+    subprocess.run(["7zz", "a", "-bso0", "-bsp0", archive, "data"], cwd=tree, check=True)
     return archive
 
 

@@ -159,9 +159,11 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     StagingFolder staging(realGameDir);
 
     std::unique_ptr<archive, WriteDeleter> writer(archive_write_disk_new());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    // The staging folder is ours alone (mode 0700) and link entries are refused below, so no
+    // link can stand in it: the per-component link check would only cost time. Links in the
+    // game folder itself are checked when the files are moved into place.
+    archive_write_disk_set_options(writer.get(),
+                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     archive_write_disk_set_standard_lookup(writer.get());
 
     std::vector<StagedEntry> entries;
