@@ -2,7 +2,6 @@
 #include "simple_browser.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
