@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "staging_writer.h"
+#include "utf8_thread_locale.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,26 +26,6 @@ constexpr const char* kStagingPrefix = ".zorv-staging-";
 
 struct ReadDeleter {
     void operator()(archive* a) const { archive_read_free(a); }
-};
-struct WriteDeleter {
-    void operator()(archive* a) const { archive_write_free(a); }
-};
-
-// Entry names come back as UTF-8 only under a UTF-8 character type; set it for this thread.
-class Utf8ThreadLocale {
-public:
-    Utf8ThreadLocale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
-        if (locale_) previous_ = uselocale(locale_);
-    }
-    ~Utf8ThreadLocale() {
-        if (!locale_) return;
-        uselocale(previous_);
-        freelocale(locale_);
-    }
-
-private:
-    locale_t locale_;
-    locale_t previous_ = nullptr;
 };
 
 // Removes the staging folder however the extraction ends.
@@ -158,13 +141,10 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
     StagingFolder staging(realGameDir);
 
-    std::unique_ptr<archive, WriteDeleter> writer(archive_write_disk_new());
     // The staging folder is ours alone (mode 0700) and link entries are refused below, so no
     // link can stand in it: the per-component link check would only cost time. Links in the
     // game folder itself are checked when the files are moved into place.
-    archive_write_disk_set_options(writer.get(),
-                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    archive_write_disk_set_standard_lookup(writer.get());
+    StagingWriter writer(ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
 
     std::vector<StagedEntry> entries;
     std::set<std::string> seen;  // a name stored twice is installed once, as last written
@@ -187,8 +167,7 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
 
         const std::string stagedPath = (staging.path() / name).string();
         archive_entry_set_pathname(entry, stagedPath.c_str());
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            throw ExtractError(name + ": " + ArchiveText(writer.get(), "cannot be written"));
+        writer.Header(entry, name);
         if (type == AE_IFREG) {
             const void* block;
             size_t size;
@@ -200,17 +179,14 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
                 // A bad CRC comes back as a mere warning: anything but OK is a failure here.
                 if (r != ARCHIVE_OK)
                     throw ExtractError(name + ": " + ArchiveText(reader.get(), "damaged data"));
-                if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-                    throw ExtractError(name + ": " +
-                                       ArchiveText(writer.get(), "cannot be written"));
+                writer.Data(block, size, offset);
             }
         }
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            throw ExtractError(name + ": " + ArchiveText(writer.get(), "cannot be written"));
+        writer.Finish();
+        if (writer.Failed()) break;  // Close() tells why
         if (seen.insert(name).second) entries.push_back({name, type == AE_IFDIR});
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        throw ExtractError(ArchiveText(writer.get(), "cannot finish writing"));
+    writer.Close();
     if (entries.empty()) throw ExtractError(archivePath.filename().string() + ": empty archive");
 
     for (const auto& e : entries) MoveIntoPlace(staging.path(), realGameDir, e);

@@ -107,8 +107,8 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         // Whole seconds, rounded to the nearest, as the line has always counted them.
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(ProgressLine(display, done, size,
-                                      static_cast<std::uint64_t>(elapsed.count() + 0.5)));
+        ui.SetStatusText(
+            ProgressLine(display, done, size, static_cast<std::uint64_t>(elapsed.count() + 0.5)));
     };
 
     try {

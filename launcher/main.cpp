@@ -6,6 +6,9 @@
 #include "progress_ex_app.h"
 
 int main(int argc, char** argv) {
+    // The web views share OpenGL contexts with the windows; this must be said before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(":/ICON/128"));
     return CProgressExApp(LauncherSettings::FromBuild()).InitInstance();
