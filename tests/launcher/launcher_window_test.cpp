@@ -88,7 +88,9 @@ TEST_F(LauncherWindow, StartUpShowsTheServersAndPreselectsTheMatch) {
         auto* button = qobject_cast<QRadioButton*>(FindControl(panel, 1010 + i));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isVisibleTo(panel), i < 3) << i;
-        if (i < 3) EXPECT_EQ(button->text(), names[i]);
+        if (i < 3) {
+            EXPECT_EQ(button->text(), names[i]);
+        }
         EXPECT_EQ(button->isChecked(), i == 1) << i;
     }
     EXPECT_EQ(g_nServer, 2);

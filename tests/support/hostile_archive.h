@@ -8,8 +8,8 @@
 
 struct RawEntry {
     std::string name;
-    std::string content;     // for a file
-    std::string linkTarget;  // not empty: a symbolic link
+    std::string content = {};     // for a file
+    std::string linkTarget = {};  // not empty: a symbolic link
 };
 
 void WriteRaw7z(const std::filesystem::path& archive, const std::vector<RawEntry>& entries);
