@@ -1,0 +1,70 @@
+#!/bin/bash
+# End to end on a real X server: the launcher binary in a demo game folder against the demo
+# update server; Play is clicked with xdotool; the patches must be installed, game.ver advanced,
+# the stand-in client started with the launch argument and stamp, and the launcher must end
+# with exit code 1.  Usage: e2e_x11.sh LAUNCHER PORT SCREENSHOT
+set -u
+LAUNCHER=$1
+PORT=$2
+SHOT=$3
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+WORK=$(mktemp -d /tmp/zorv-e2e-XXXXXX)
+PIDS=()
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+for tool in Xvfb openbox picom xdotool import; do
+    command -v $tool >/dev/null || fail "$tool is missing"
+done
+
+# A free display number.
+DISPLAY_NUMBER=95
+while [ -e /tmp/.X11-unix/X$DISPLAY_NUMBER ] || [ -e /tmp/.X$DISPLAY_NUMBER-lock ]; do
+    DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
+done
+export DISPLAY=:$DISPLAY_NUMBER
+Xvfb "$DISPLAY" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 & PIDS+=($!)
+picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
+sleep 1
+
+python3 "$ROOT/tools/demo/run_demo.py" --prepare-only --port "$PORT" --run-dir "$WORK" \
+    >"$WORK/demo.log" 2>&1 & PIDS+=($!)
+for _ in $(seq 100); do grep -q "serving" "$WORK/demo.log" 2>/dev/null && break; sleep 0.2; done
+grep -q "serving" "$WORK/demo.log" || fail "demo server did not start: $(cat "$WORK/demo.log")"
+GAME=$WORK/game
+
+(cd "$GAME" && QTWEBENGINE_DISABLE_SANDBOX=1 exec "$LAUNCHER" >"$WORK/launcher.log" 2>&1) &
+LAUNCHER_PID=$!
+WINDOW=$(timeout 30 xdotool search --sync --name '^ZORV$' | head -1)
+[ -n "$WINDOW" ] || fail "no launcher window"
+sleep 5  # the web views load their pages
+import -window root "$SHOT" || fail "no screenshot"
+
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+xdotool mousemove $((X + 482 + 71)) $((Y + 499 + 26)) click 1
+
+for _ in $(seq 600); do kill -0 $LAUNCHER_PID 2>/dev/null || break; sleep 0.1; done
+if kill -0 $LAUNCHER_PID 2>/dev/null; then
+    import -window root "$WORK/stuck.png"
+    kill $LAUNCHER_PID
+    fail "the launcher did not end after Play; log: $(tail -5 "$WORK/launcher.log")"
+fi
+wait $LAUNCHER_PID
+CODE=$?
+[ $CODE -eq 1 ] || fail "exit code $CODE, expected 1; log: $(tail -5 "$WORK/launcher.log")"
+[ "$(cat "$GAME/game.ver")" = "3" ] || fail "game.ver holds $(cat "$GAME/game.ver")"
+for v in 1 2 3; do [ -f "$GAME/data/patch$v.txt" ] || fail "patch $v not installed"; done
+grep -q "ZORV ENGINE" "$GAME/bin/engine.dll" || fail "engine.dll not repaired"
+for _ in $(seq 50); do [ -f "$GAME/client-started.txt" ] && break; sleep 0.1; done
+grep -Eq '^arguments: -server 2 -port 7002 -?[0-9]+$' "$GAME/client-started.txt" ||
+    fail "client arguments: $(cat "$GAME/client-started.txt" 2>/dev/null)"
+echo "e2e: installed 3 patches, repaired engine.dll, started the client: $(grep arguments "$GAME/client-started.txt")"
