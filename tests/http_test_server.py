@@ -5,6 +5,7 @@ Serves the files of --root and can be told, per path, to misbehave:
   POST /__rules   {"<path>": {rule}, ...}   adds rules (a path may end in * for a prefix)
   POST /__reset                              forgets rules and the request log
   GET  /__log                                JSON list of the requests so far
+A POST to any other path is answered like a GET of it.
 A rule may hold:
   status: int            answer with this status (body: the file, or "body")
   body: str              answer with this text instead of the file
@@ -59,7 +60,8 @@ class Handler(BaseHTTPRequestHandler):
                 RULES.clear()
                 LOG.clear()
         else:
-            self.send_error(404)
+            # A form posted to a page: answered like a GET of it (and logged the same way).
+            self.do_GET()
             return
         self.send_response(200)
         self.send_header("Content-Length", "0")

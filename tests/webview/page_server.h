@@ -1,4 +1,4 @@
-// html_test_server.py run on 127.0.0.1 for a test: serves a folder of pages and logs requests.
+// tests/http_test_server.py run on 127.0.0.1 for a test: serves a folder of pages and logs requests.
 #pragma once
 
 #include <QProcess>
