@@ -130,6 +130,8 @@ def start_server(run, site, port):
 
 
 def main():
+    # Stopped from outside (a test's clean-up): still take the server down with us.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--port", type=int, default=8717)
