@@ -37,8 +37,10 @@ CTranslucentDialog::CTranslucentDialog(int templateId, const QString& imageFile,
 CTranslucentDialog::~CTranslucentDialog() = default;
 
 void CTranslucentDialog::InitWindow() {
-    // Both must be in place before the native window exists.
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // Both must be in place before the native window exists. A plain window rather than a dialog
+    // window: X11 window managers keep a dialog without an owner above every window of the
+    // application, which would bury the companion beneath it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -163,25 +165,31 @@ void CTranslucentDialog::resizeEvent(QResizeEvent* event) {
     if (m_pStandardDlg) m_pStandardDlg->resize(size());
 }
 
-void CTranslucentDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void CTranslucentDialog::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    // The companion is shown after its owner's window is mapped: a window manager that meets an
+    // owned window before its owner does not keep it above the owner.
     SyncCompanionVisibility();
-}
-
-void CTranslucentDialog::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    // A spontaneous hide (minimised by the window manager) leaves isVisible() set.
-    if (m_pStandardDlg) m_pStandardDlg->hide();
 }
 
 void CTranslucentDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) SyncCompanionVisibility();
+    if (event->type() != QEvent::WindowStateChange || !m_pStandardDlg) return;
+    // Minimised and restored with the dialog. (Hiding it instead would keep some X11 window
+    // managers from restoring the dialog at all.)
+    if (isMinimized() && !m_bCompanionMinimized) {
+        m_bCompanionMinimized = true;
+        m_pStandardDlg->showMinimized();
+    } else if (!isMinimized() && m_bCompanionMinimized) {
+        m_bCompanionMinimized = false;
+        m_pStandardDlg->setGeometry(geometry());
+        if (isVisible()) m_pStandardDlg->showNormal();
+    }
 }
 
 void CTranslucentDialog::SyncCompanionVisibility() {
     if (!m_pStandardDlg) return;
-    const bool shown = isVisible() && !isMinimized();
+    const bool shown = isVisible();
     if (shown == m_pStandardDlg->isVisible()) return;
     if (shown) {
         m_pStandardDlg->setGeometry(geometry());
@@ -195,7 +203,7 @@ void CTranslucentDialog::SyncCompanionVisibility() {
 void CTranslucentDialog::mousePressEvent(QMouseEvent* event) {
     // Presses on elements go to the elements; this one landed on the skin between them.
     if (event->button() == Qt::LeftButton && m_bDraggable) {
-        m_drag.Begin(this, event->globalPosition());
+        m_drag.Press(event->globalPosition());
         event->accept();
         return;
     }
@@ -203,7 +211,7 @@ void CTranslucentDialog::mousePressEvent(QMouseEvent* event) {
 }
 
 void CTranslucentDialog::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && m_drag.Follow(this, event->globalPosition())) {
+    if ((event->buttons() & Qt::LeftButton) && m_drag.Move(this, event->globalPosition())) {
         event->accept();
         return;
     }
@@ -211,8 +219,7 @@ void CTranslucentDialog::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CTranslucentDialog::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_drag.IsFollowing()) {
-        m_drag.End();
+    if (event->button() == Qt::LeftButton && m_drag.Release()) {
         event->accept();
         return;
     }

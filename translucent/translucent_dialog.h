@@ -59,6 +59,9 @@ public:
     // Renders unless a batch is open.
     void OnRenderRequest(CTranslucentWnd* element) override;
 
+    // Shows or hides the companion with the dialog (and minimising minimises it too).
+    void setVisible(bool visible) override;
+
     CStandardDialog* StandardDialog() const { return m_pStandardDlg.get(); }
     // The control with this identifier in this dialog (not in the companion).
     QWidget* GetDlgItem(int id);
@@ -80,14 +83,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-    bool m_bDraggable = true;      // a press on the skin between elements moves the window
+    bool m_bDraggable = true;      // dragging the skin between elements moves the window
     bool m_bCenterAligned = true;  // Create() centres the window on the work area
     bool m_bBatchUpdate = false;
 
@@ -104,6 +105,7 @@ private:
     QRegion m_skinCoverage;  // pixels of the skin with alpha >= 1
     bool m_bSkinCoverageKnown = false;
     bool m_bCreated = false;
+    bool m_bCompanionMinimized = false;
     int m_nRenderPasses = 0;
     WindowDrag m_drag;
 };

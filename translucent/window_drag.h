@@ -2,22 +2,25 @@
 
 #include <QPoint>
 #include <QPointF>
-#include <optional>
 
 class QWidget;
 
-// Moves a top-level window by dragging its surface. The window manager's own move is asked for
-// first; where no window manager answers, the window follows the mouse until the button is
-// released.
+// Moves a top-level window by dragging its surface with the left button. The move starts at the
+// first motion after the press, not at the press itself: a window manager asked to move on a plain
+// click may miss the release and go on moving the window until the next click. The window
+// manager's own move is asked for first; where none answers, the window follows the mouse until
+// the button is released.
 class WindowDrag {
 public:
-    // Called on the press. Answers true when the window manager took over the move.
-    bool Begin(QWidget* window, const QPointF& globalPos);
-    // Called on each mouse move; answers whether a plain drag is running (and moved the window).
-    bool Follow(QWidget* window, const QPointF& globalPos);
-    void End() { m_grabOffset.reset(); }
-    bool IsFollowing() const { return m_grabOffset.has_value(); }
+    void Press(const QPointF& globalPos);
+    // Called on each motion with the left button held; answers whether the drag used it.
+    bool Move(QWidget* window, const QPointF& globalPos);
+    // Answers whether a drag was under way.
+    bool Release();
 
 private:
-    std::optional<QPoint> m_grabOffset;  // press point relative to the window's origin
+    enum class State { Idle, Pressed, Following };
+    State m_state = State::Idle;
+    QPoint m_pressPos;    // where the button went down, in screen coordinates
+    QPoint m_grabOffset;  // press point relative to the window's origin, while following
 };

@@ -42,8 +42,9 @@ TEST(Companion, FollowsMoveResizeMinimiseAndRestore) {
     EXPECT_EQ(companion->geometry(), QRect(123, 45, 60, 50));
 
     dialog.showMinimized();
-    EXPECT_FALSE(companion->isVisible());
+    EXPECT_TRUE(companion->isMinimized());
     dialog.showNormal();
+    EXPECT_FALSE(companion->isMinimized());
     EXPECT_TRUE(companion->isVisible());
     EXPECT_EQ(companion->geometry(), dialog.geometry());
 }
