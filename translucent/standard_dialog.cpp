@@ -23,14 +23,23 @@ bool CStandardDialog::OnInitDialog() {
     return true;
 }
 
-void CStandardDialog::OnOK() {
+void CStandardDialog::CloseOwner() {
     if (QWidget* owner = parentWidget()) owner->close();
+}
+
+void CStandardDialog::OnOK() {
+    CloseOwner();
     QDialog::accept();
 }
 
 void CStandardDialog::OnCancel() {
-    if (QWidget* owner = parentWidget()) owner->close();
+    CloseOwner();
     QDialog::reject();
+}
+
+void CStandardDialog::EndDialog(int result) {
+    CloseOwner();
+    done(result);
 }
 
 QWidget* CStandardDialog::GetDlgItem(int id) {

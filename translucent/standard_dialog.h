@@ -13,8 +13,8 @@ class ChildControlsMask;
 class CStandardDialog : public QDialog {
     Q_OBJECT
 public:
-    // colorKey names the background colour that is made transparent; the background here is
-    // never painted, so it only documents the skin's intent.
+    // colorKey is the colour the background stands for (ColorKey()); the background itself is
+    // never painted, so it is transparent whatever the key.
     CStandardDialog(int templateId, QRgb colorKey, CTranslucentDialog* parent);
     ~CStandardDialog() override;
 
@@ -24,6 +24,8 @@ public:
     // Each closes the owner first, then this dialog, accepted or rejected.
     virtual void OnOK();
     virtual void OnCancel();
+    // Closes the owner first, then ends this dialog with result.
+    void EndDialog(int result);
 
     // The control with this identifier in this dialog, or null.
     QWidget* GetDlgItem(int id);
@@ -41,6 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void CloseOwner();
+
     int m_nTemplateId;
     QRgb m_colorKey;
     ChildControlsMask* m_pControlsMask;  // owned as a QObject child

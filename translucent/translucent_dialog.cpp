@@ -37,10 +37,10 @@ CTranslucentDialog::CTranslucentDialog(int templateId, const QString& imageFile,
 CTranslucentDialog::~CTranslucentDialog() = default;
 
 void CTranslucentDialog::InitWindow() {
-    // Both must be in place before the native window exists. A plain window rather than a dialog
-    // window: X11 window managers keep a dialog without an owner above every window of the
-    // application, which would bury the companion beneath it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Both must be in place before the native window exists. Without an owner, a plain window
+    // rather than a dialog window: X11 window managers keep a dialog without an owner above every
+    // other window of the application, which would bury the companion beneath it.
+    setWindowFlags((parentWidget() ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
