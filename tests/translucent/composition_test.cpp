@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QPainter>
 
 #include "alpha_region.h"
 #include "test_scene.h"
@@ -105,6 +106,29 @@ TEST(Composition, CaptionShowsAtTheNextPassInsideTheElementOnly) {
     const QString family = QFontInfo(font).family();
     EXPECT_TRUE(family == QLatin1String("Arial") || family == QLatin1String("Liberation Sans"))
         << family.toStdString();
+}
+
+// Paints the whole picture red, whatever its own rectangle.
+class SprawlingElement : public CTranslucentWnd {
+public:
+    using CTranslucentWnd::CTranslucentWnd;
+    void Render(QPainter& painter) override { painter.fillRect(-100, -100, 1000, 1000, Qt::red); }
+};
+
+TEST(Composition, AnElementDrawsOnlyInsideItsOwnRectangle) {
+    // The click-through mask is kept from the skin alone while elements lie on opaque skin; that
+    // holds only if no element draws outside its rectangle.
+    TestDialog dialog;
+    SprawlingElement element(&dialog);
+    element.setGeometry(10, 10, 5, 4);
+    dialog.AddChildElement(&element);
+    dialog.Create();
+    const QImage& picture = dialog.ComposedImage();
+    EXPECT_EQ(picture.pixel(10, 10), kRed);
+    EXPECT_EQ(picture.pixel(14, 13), kRed);
+    EXPECT_EQ(picture.pixel(15, 13), kGrey);
+    EXPECT_EQ(picture.pixel(9, 10), kGrey);
+    EXPECT_EQ(picture.pixel(0, 0), 0x00000000u);
 }
 
 TEST(Composition, MaskCoversEveryPixelWithAlphaFromOneUp) {
