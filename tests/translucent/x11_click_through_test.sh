@@ -11,7 +11,7 @@ set -u
 demo=$1
 target=$2
 
-for tool in Xvfb picom openbox xdotool xprop; do
+for tool in Xvfb picom openbox xdotool xprop xwininfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -35,7 +35,8 @@ fail() {
     exit 1
 }
 
-# wait_for DESCRIPTION COMMAND...: retries the command for up to 15 seconds.
+# wait_for DESCRIPTION COMMAND...: retries the command for up to 15 seconds. Anything that must
+# be looked at anew on each try belongs in a function, not in a $(...) argument.
 wait_for() {
     local what=$1
     shift
@@ -81,6 +82,11 @@ point() { grep "^point $1 " "$work/demo.log" | tail -n1 | cut -d' ' -f3-; }
 presses() { grep -c '^press' "$work/target.log"; }
 position() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=' | cut -d= -f2 | tr '\n' ' '; }
 click() { xdotool mousemove --sync $1 click 1; }
+more_presses_than() { [ "$(presses)" -gt "$1" ]; }
+more_clicks_than() { [ "$(grep -c "^clicked $1" "$work/demo.log")" -gt "$2" ]; }
+together() { [ "$(position "$panel")" = "$(position "$dialog")" ]; }
+mapped() { xwininfo -id "$1" | grep -q IsViewable; }
+unmapped() { ! mapped "$1"; }
 
 # 1. Transparent pixels let the click through to the window beneath.
 for spot in corner hole; do
@@ -93,7 +99,7 @@ done
 before=$(presses)
 click "$(point skin)"
 click "$(point corner)"
-wait_for "the second corner click" test "$(presses)" -gt "$before"
+wait_for "the second corner click" more_presses_than "$before"
 [ "$(presses)" -eq $((before + 1)) ] && tail -n1 "$work/target.log" | grep -q "^press $(point corner)\$" ||
     fail "a click on the opaque skin went through"
 
@@ -118,7 +124,7 @@ moved() {
     [ $((x - x0)) -ge 50 ] && [ $((x - x0)) -le 100 ] && [ $((y - y0)) -ge 30 ] && [ $((y - y0)) -le 60 ]
 }
 wait_for "the dialog to move by about 100 x 60 from $x0 $y0" moved
-wait_for "the companion to follow" test "$(position "$panel")" = "$(position "$dialog")"
+wait_for "the companion to follow" together
 
 # 5. At the new place the transparent corner still lets clicks through.
 read -r x y <<<"$(position "$dialog")"
@@ -126,10 +132,9 @@ click "$((x + 2)) $((y + 2))"
 wait_for "the click through the moved corner" grep -q "^press $((x + 2)) $((y + 2))\$" "$work/target.log"
 
 # 6. Minimising takes the companion along; restoring brings both back, the companion on top.
-mapped() { xwininfo -id "$1" | grep -q IsViewable; }
 xdotool windowminimize "$dialog"
-wait_for "the dialog to be minimised" sh -c "! xwininfo -id $dialog | grep -q IsViewable"
-wait_for "the companion to be minimised" sh -c "! xwininfo -id $panel | grep -q IsViewable"
+wait_for "the dialog to be minimised" unmapped "$dialog"
+wait_for "the companion to be minimised" unmapped "$panel"
 xdotool windowactivate "$dialog" 2>/dev/null
 wait_for "the dialog to be restored" mapped "$dialog"
 wait_for "the companion to be restored" mapped "$panel"
@@ -137,7 +142,7 @@ clicks=$(grep -c '^clicked 1100' "$work/demo.log")
 read -r x y <<<"$(position "$dialog")"
 read -r sx sy <<<"$(point step)" # where Step was before the drag
 click "$((sx - x0 + x)) $((sy - y0 + y))"
-wait_for "the Step click after restoring" test "$(grep -c '^clicked 1100' "$work/demo.log")" -gt "$clicks"
+wait_for "the Step click after restoring" more_clicks_than 1100 "$clicks"
 
 if [ -n "${TRANSLUCENT_X11_SCREENSHOT:-}" ] && command -v import >/dev/null; then
     xdotool mousemove 5 5
