@@ -12,7 +12,9 @@ ROOT=$(cd "$HERE/../.." && pwd)
 WORK=$(mktemp -d /tmp/zorv-e2e-XXXXXX)
 PIDS=()
 
+LAUNCHER_PID=
 cleanup() {
+    [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$WORK"
@@ -45,7 +47,7 @@ GAME=$WORK/game
 (cd "$GAME" && QTWEBENGINE_DISABLE_SANDBOX=1 exec "$LAUNCHER" >"$WORK/launcher.log" 2>&1) &
 LAUNCHER_PID=$!
 WINDOW=$(timeout 30 xdotool search --sync --name '^ZORV$' | head -1)
-[ -n "$WINDOW" ] || fail "no launcher window"
+[ -n "$WINDOW" ] || fail "no launcher window; log: $(grep -v '^ \*' "$WORK/launcher.log" | tail -5)"
 sleep 5  # the web views load their pages
 import -window root "$SHOT" || fail "no screenshot"
 
