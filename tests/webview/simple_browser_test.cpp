@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "browser_page.h"
-#include "page_server.h"
 #include "recording_parent.h"
 #include "simple_browser_example.h"
+#include "test_server.h"
 
 namespace {
 constexpr int kWait = 30000;  // ms; a first page can take long on a busy machine
@@ -79,12 +79,21 @@ private:
     // Navigates and waits for the page's DocumentComplete.
     void Load(Fixture& f, const QString& path);
 
-    std::unique_ptr<PageServer> m_server;
+    // The shared test server's answers, as Qt text.
+    QString Url(const QString& path) const {
+        return QString::fromStdString(m_server->url(path.toStdString()));
+    }
+    QStringList RequestedPaths() const {
+        QStringList paths;
+        for (const auto& p : m_server->RequestedPaths()) paths << QString::fromStdString(p);
+        return paths;
+    }
+
+    std::unique_ptr<TestServer> m_server;
 };
 
 void SimpleBrowserTest::initTestCase() {
-    m_server = std::make_unique<PageServer>(QStringLiteral(ZORV_WEBVIEW_TEST_PAGES));
-    QVERIFY(m_server->started());
+    m_server = std::make_unique<TestServer>(ZORV_WEBVIEW_TEST_PAGES);
 }
 
 void SimpleBrowserTest::init() {
@@ -92,7 +101,7 @@ void SimpleBrowserTest::init() {
 }
 
 void SimpleBrowserTest::Load(Fixture& f, const QString& path) {
-    const QString url = m_server->url(path);
+    const QString url = Url(path);
     f.host->Navigate(url);
     QTRY_VERIFY_WITH_TIMEOUT(f.parent.Has(BrowserEvent::DocumentComplete, url), kWait);
 }
@@ -131,7 +140,7 @@ void SimpleBrowserTest::missingPlaceholderGivesFalseAndLaterCallsDoNothing() {
     QVERIFY(f.parent.findChild<QLabel*>());  // the other control is untouched
     QVERIFY(!f.host->parentWidget());
     QVERIFY(!f.host->view());
-    f.host->Navigate(m_server->url("/page.html"));
+    f.host->Navigate(Url("/page.html"));
     f.host->SetSilent(true);
     f.host->WriteHtml(QStringLiteral("<p>x</p>"));
     f.host->LoadHtmlResource(1);
@@ -149,7 +158,7 @@ void SimpleBrowserTest::missingPlaceholderGivesFalseAndLaterCallsDoNothing() {
     QVERIFY(f.host->GetLocationName().isEmpty());
     QVERIFY(f.parent.records.isEmpty());
     QVERIFY(!QFile::exists(pdf));
-    QVERIFY(m_server->RequestedPaths().isEmpty());
+    QVERIFY(RequestedPaths().isEmpty());
 }
 
 void SimpleBrowserTest::topLevelNavigationCompletesAndSetsReady() {
@@ -159,7 +168,7 @@ void SimpleBrowserTest::topLevelNavigationCompletesAndSetsReady() {
     QCOMPARE(f.host->GetLocationURL(), QStringLiteral("about:blank"));
     QVERIFY(f.parent.Has(BrowserEvent::NavigateComplete2, QStringLiteral("about:blank")));
 
-    const QString url = m_server->url("/page.html");
+    const QString url = Url("/page.html");
     f.parent.records.clear();
     f.host->Navigate(url);
     QVERIFY(!f.host->IsDocumentReady());
@@ -212,7 +221,7 @@ void SimpleBrowserTest::pageNavigationsAreReported() {
     QWidget* input = f.host->view()->focusProxy();
     QVERIFY(input);
     QTest::mouseMove(input, QPoint(60, 60));
-    const QString second = m_server->url("/second.html");
+    const QString second = Url("/second.html");
     QTRY_VERIFY_WITH_TIMEOUT(std::any_of(f.parent.records.begin(), f.parent.records.end(),
                                          [&](const BrowserNotification& n) {
                                              return n.hdr.code == BrowserEvent::StatusTextChange &&
@@ -231,7 +240,7 @@ void SimpleBrowserTest::pageNavigationsAreReported() {
     // A form post: Qt gives no post data to the navigation check, so none is reported.
     Load(f, "/page.html");
     f.parent.records.clear();
-    const QString posted = m_server->url("/posted.html");
+    const QString posted = Url("/posted.html");
     f.host->view()->page()->runJavaScript(
         QStringLiteral("document.getElementById('form').submit()"));
     QTRY_VERIFY_WITH_TIMEOUT(f.parent.Has(BrowserEvent::DocumentComplete, posted), kWait);
@@ -248,13 +257,13 @@ void SimpleBrowserTest::subFrameRaisesNothing() {
     QTRY_VERIFY_WITH_TIMEOUT(f.host->IsDocumentReady(), kWait);
     f.parent.records.clear();
 
-    const QString url = m_server->url("/framed.html");
+    const QString url = Url("/framed.html");
     f.host->Navigate(url);
     // The frame loads, then navigates itself and retitles the top page when it is in.
     QTRY_VERIFY_WITH_TIMEOUT(f.parent.HasTitle(QStringLiteral("Inner loaded")), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.parent.Has(BrowserEvent::DocumentComplete, url), kWait);
 
-    const QStringList requested = m_server->RequestedPaths();
+    const QStringList requested = RequestedPaths();
     QVERIFY(requested.contains("/inner.html"));
     QVERIFY(requested.contains("/inner2.html"));
     for (const BrowserNotification& n : f.parent.records) {
@@ -283,7 +292,7 @@ void SimpleBrowserTest::parentCancelStopsPlainHostOnly() {
     Load(f, "/page.html");
     f.parent.records.clear();
 
-    const QString blocked = m_server->url("/blocked.html");
+    const QString blocked = Url("/blocked.html");
     f.host->Navigate(blocked);
     // Cancelled or not, the load ends.
     QTRY_VERIFY_WITH_TIMEOUT(f.parent.Has(BrowserEvent::DownloadComplete), kWait);
@@ -294,13 +303,13 @@ void SimpleBrowserTest::parentCancelStopsPlainHostOnly() {
         QVERIFY(f.parent.Has(BrowserEvent::NavigateComplete2, blocked));
         QVERIFY(f.host->IsDocumentReady());
         QCOMPARE(f.host->GetLocationURL(), blocked);
-        QVERIFY(m_server->RequestedPaths().contains("/blocked.html"));
+        QVERIFY(RequestedPaths().contains("/blocked.html"));
     } else {
         QVERIFY(!f.parent.Has(BrowserEvent::NavigateComplete2));
         QVERIFY(!f.parent.Has(BrowserEvent::DocumentComplete));
         QVERIFY(!f.host->IsDocumentReady());
-        QCOMPARE(f.host->GetLocationURL(), m_server->url("/page.html"));
-        QVERIFY(!m_server->RequestedPaths().contains("/blocked.html"));
+        QCOMPARE(f.host->GetLocationURL(), Url("/page.html"));
+        QVERIFY(!RequestedPaths().contains("/blocked.html"));
     }
 }
 
@@ -314,7 +323,7 @@ void SimpleBrowserTest::silentViewShowsNoDialog() {
     QSignalSpy suppressed(page, &BrowserPage::dialogSuppressed);
     const int windows = QApplication::topLevelWidgets().size();
 
-    f.host->Navigate(m_server->url("/dialogs.html"));
+    f.host->Navigate(Url("/dialogs.html"));
     // The script ran to its end: confirm answered false, prompt null.
     QTRY_VERIFY_WITH_TIMEOUT(f.parent.HasTitle(QStringLiteral("done false null")), kWait);
 
@@ -324,7 +333,7 @@ void SimpleBrowserTest::silentViewShowsNoDialog() {
     QCOMPARE(suppressed[1][0].toString(), QStringLiteral("sure?"));
     QCOMPARE(suppressed[2][0].toString(), QStringLiteral("name?"));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
-    QVERIFY(!m_server->RequestedPaths().contains("/second.html"));
+    QVERIFY(!RequestedPaths().contains("/second.html"));
 }
 
 void SimpleBrowserTest::writesHtmlAndHtmlResources() {
