@@ -7,7 +7,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y \
     g++ cmake make pkg-config python3 \
     libcurl4-openssl-dev libarchive-dev libisal-dev 7zip \
-    libgtest-dev libbenchmark-dev curl \
+    libgtest-dev curl \
     qt6-base-dev qt6-webengine-dev \
     fonts-liberation fonts-dejavu-core \
     xvfb picom openbox xdotool imagemagick x11-utils
