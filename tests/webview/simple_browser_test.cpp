@@ -36,6 +36,14 @@ struct Fixture {
     }
 
     bool Create() { return host->CreateOverPlaceholder(&parent, kPlaceholderId); }
+
+    // The host shows its blank page once it is committed; its load ends a little later, and
+    // a test that counts notifications starts after that.
+    bool WaitBlankLoaded() {
+        const QString blank = QStringLiteral("about:blank");
+        return QTest::qWaitFor([&] { return parent.Has(BrowserEvent::DocumentComplete, blank); },
+                               kWait);
+    }
 };
 
 // Closes and counts every modal dialog that opens, so that a dialog cannot hang the test.
@@ -167,6 +175,7 @@ void SimpleBrowserTest::topLevelNavigationCompletesAndSetsReady() {
     QTRY_VERIFY_WITH_TIMEOUT(f.host->IsDocumentReady(), kWait);
     QCOMPARE(f.host->GetLocationURL(), QStringLiteral("about:blank"));
     QVERIFY(f.parent.Has(BrowserEvent::NavigateComplete2, QStringLiteral("about:blank")));
+    QVERIFY(f.WaitBlankLoaded());
 
     const QString url = Url("/page.html");
     f.parent.records.clear();
@@ -179,8 +188,16 @@ void SimpleBrowserTest::topLevelNavigationCompletesAndSetsReady() {
     QCOMPARE(f.host->GetLocationURL(), url);
     QCOMPARE(f.host->GetLocationName(), QStringLiteral("First page"));
     const auto& r = f.parent;
-    QCOMPARE(r.IndexOf(BrowserEvent::BeforeNavigate2, url), 0);
-    QVERIFY(r.IndexOf(BrowserEvent::DownloadBegin) > 0);
+    // The blank page may still send a late title or status text; nothing of
+    // the navigation itself comes before its BeforeNavigate2.
+    const qsizetype start = r.IndexOf(BrowserEvent::BeforeNavigate2, url);
+    QVERIFY(start >= 0);
+    for (qsizetype i = 0; i < start; ++i) {
+        const BrowserEvent code = r.records[i].hdr.code;
+        QVERIFY(code == BrowserEvent::TitleChange || code == BrowserEvent::StatusTextChange ||
+                code == BrowserEvent::ProgressChange);
+    }
+    QVERIFY(r.IndexOf(BrowserEvent::DownloadBegin) > start);
     QVERIFY(r.IndexOf(BrowserEvent::NavigateComplete2, url) >
             r.IndexOf(BrowserEvent::DownloadBegin));
     QVERIFY(r.IndexOf(BrowserEvent::DownloadComplete) > r.IndexOf(BrowserEvent::NavigateComplete2));
@@ -188,7 +205,7 @@ void SimpleBrowserTest::topLevelNavigationCompletesAndSetsReady() {
     QCOMPARE(r.Count(BrowserEvent::NavigateComplete2), 1);
     QCOMPARE(r.Count(BrowserEvent::DocumentComplete), 1);
     QVERIFY(r.HasTitle(QStringLiteral("First page")));
-    const BrowserNotification& before = r.records[0];
+    const BrowserNotification& before = r.records[start];
     QVERIFY(before.strFrame.isEmpty());
     QVERIFY(before.strHeaders.isEmpty());
     QVERIFY(!before.pPostData);
@@ -254,7 +271,7 @@ void SimpleBrowserTest::pageNavigationsAreReported() {
 void SimpleBrowserTest::subFrameRaisesNothing() {
     Fixture f;
     QVERIFY(f.Create());
-    QTRY_VERIFY_WITH_TIMEOUT(f.host->IsDocumentReady(), kWait);
+    QVERIFY(f.WaitBlankLoaded());
     f.parent.records.clear();
 
     const QString url = Url("/framed.html");
