@@ -79,22 +79,29 @@ void CheckParents(const fs::path& root, const fs::path& rel) {
     }
 }
 
+// Throws when `entry` cannot take its place in the game folder: a link or a file on the way, or
+// a folder where a file goes (and the other way round). Changes nothing.
+void CheckPlace(const fs::path& gameDir, const StagedEntry& entry) {
+    const fs::path rel(entry.name);
+    CheckParents(gameDir, rel);
+    struct stat st {};
+    if (::lstat((gameDir / rel).c_str(), &st) != 0) return;
+    if (entry.directory && !S_ISDIR(st.st_mode))
+        throw ExtractError(entry.name + ": a file stands where a folder goes");
+    if (!entry.directory && S_ISDIR(st.st_mode))
+        throw ExtractError(entry.name + ": a folder stands where a file goes");
+}
+
 void MoveIntoPlace(const fs::path& staging, const fs::path& gameDir, const StagedEntry& entry) {
     const fs::path rel(entry.name);
     const fs::path target = gameDir / rel;
-    CheckParents(gameDir, rel);
+    CheckPlace(gameDir, entry);  // again: the folder may have changed since the first look
     std::error_code ec;
-    struct stat st {};
-    const bool exists = ::lstat(target.c_str(), &st) == 0;
     if (entry.directory) {
-        if (exists && S_ISDIR(st.st_mode)) return;
-        if (exists) throw ExtractError(entry.name + ": a file stands where a folder goes");
         fs::create_directories(target, ec);
         if (ec) throw ExtractError(entry.name + ": " + ec.message());
         return;
     }
-    if (exists && S_ISDIR(st.st_mode))
-        throw ExtractError(entry.name + ": a folder stands where a file goes");
     fs::create_directories(target.parent_path(), ec);
     if (ec) throw ExtractError(entry.name + ": " + ec.message());
     if (::rename((staging / rel).c_str(), target.c_str()) != 0) {
@@ -189,5 +196,7 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     writer.Close();
     if (entries.empty()) throw ExtractError(archivePath.filename().string() + ": empty archive");
 
+    // Every place is checked before the first file moves, so a conflict replaces nothing.
+    for (const auto& e : entries) CheckPlace(realGameDir, e);
     for (const auto& e : entries) MoveIntoPlace(staging.path(), realGameDir, e);
 }

@@ -13,8 +13,11 @@ public:
 
 // Extracts `archive` into `gameDir`. Entries are first written to a staging folder inside the
 // game folder and checked (CRC, encryption, names that would leave the folder, links); only
-// then are they moved into place. Throws ExtractError with a readable reason; on failure the
-// game folder's files are as they were. `stop`, when set, aborts between blocks.
+// then, once every place has been checked (no link on the way, no folder where a file goes),
+// are they moved into place. Throws ExtractError with a readable reason; a failure before the
+// move leaves the game folder as it was, and only a disk error during the move (disk full, a
+// file that cannot be replaced) can leave part of the archive installed. `stop`, when set,
+// aborts between blocks.
 void ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& gameDir,
                     const std::atomic<bool>* stop = nullptr);
 

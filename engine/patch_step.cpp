@@ -13,18 +13,11 @@
 
 namespace {
 
-constexpr std::size_t kMaxStatusError = 255;
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string Shorten(std::string text) {
-    if (text.size() > kMaxStatusError) text.resize(kMaxStatusError);
-    return text;
 }
 
 // The step's end, whichever way it goes: Play usable again.
@@ -34,6 +27,19 @@ struct PlayReenabler {
 };
 
 }  // namespace
+
+std::string ShortenStatusError(const std::string& text) {
+    constexpr std::size_t kMaxUnits = 255;  // UTF-16 units, as the status line counts them
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        units += length == 4 ? 2 : 1;
+        if (units > kMaxUnits) return text.substr(0, i);
+        i += length;
+    }
+    return text;
+}
 
 std::string PatchUrl(const std::string& baseUrl, const std::string& name) {
     std::string url = baseUrl + "/Launcher/dat/";
@@ -83,7 +89,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     ui.SetStatusText(status::kConnecting);
 
     auto fail = [&](const std::string& text, bool networkError) {
-        ui.SetStatusText(Shorten(text));
+        ui.SetStatusText(ShortenStatusError(text));
         if (networkError) ui.SetCloseCaption(status::kCloseAfterError);
         g_bUpdating = false;
         return PatchOutcome::Failed;
@@ -111,6 +117,12 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
             ProgressLine(display, done, size, static_cast<std::uint64_t>(elapsed.count() + 0.5)));
     };
 
+    // Closing the launcher sets the stop flag before it cancels: looked at after the cancel flag
+    // was cleared for this step, a close is never lost between two steps.
+    if (ctx.stop && ctx.stop->load()) {
+        g_bUpdating = false;
+        return PatchOutcome::Cancelled;
+    }
     try {
         if (DownloadToFile(url, archive, ctx.userAgent, g_bCancel, events) ==
             DownloadResult::Cancelled) {

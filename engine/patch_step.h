@@ -21,6 +21,9 @@ enum class PatchOutcome { Installed, Cancelled, Failed };
 // Never throws: every failure ends on the status line.
 PatchOutcome DownloadAndInstall(const PatchContext& ctx);
 
+// An error text cut to at most 255 characters for the status line, never inside a character.
+std::string ShortenStatusError(const std::string& text);
+
 // The URL of archive `name` under `baseUrl`: "<base>/Launcher/dat/<name>", with only the
 // characters that cannot stand in a URL path escaped.
 std::string PatchUrl(const std::string& baseUrl, const std::string& name);

@@ -68,6 +68,8 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
         GetQuotedField(g_strIpList, g_anIpQuotes, 6 * e, path);
         GetQuotedField(g_strIpList, g_anIpQuotes, 6 * e + 2, checksum);
         GetQuotedField(g_strIpList, g_anIpQuotes, 6 * e + 4, archive);
+        // Lists are written on Windows: a backslash separates folders there.
+        std::replace(path.begin(), path.end(), '\\', '/');
         if (FileMatches(crc32, ctx.gameDir / path, checksum)) continue;
         const PatchOutcome outcome = RunPatch(ctx, archive);
         if (outcome != PatchOutcome::Installed) return ResultOf(outcome);

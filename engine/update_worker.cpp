@@ -14,7 +14,8 @@ bool UpdateWorker::Start(UpdateContext ctx, std::function<void(FlowResult)> fini
     ctx.stop = &stop_;
     thread_ = std::thread([this, ctx = std::move(ctx), finished = std::move(finished)] {
         const FlowResult result = UpdateThreadProc(ctx);
-        running_ = false;
+        // Once the client has started the launcher is ending: no second run in the meantime.
+        if (result != FlowResult::Launched) running_ = false;
         if (finished) finished(result);
     });
     return true;

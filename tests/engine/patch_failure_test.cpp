@@ -120,14 +120,9 @@ TEST_F(PatchFailures, BadArchivesNeverReplaceGoodFiles) {
         c.make();
         ui.closeCaption.clear();
         const FlowResult result = UpdateThreadProc(Context(true));
-        if (std::string(c.what) == "folder where a file goes") {
-            // Every entry read back sound; the move stops at the folder, before game.ver.
-            EXPECT_EQ(result, FlowResult::Failed);
-            EXPECT_EQ(ReadFile(game / "game.ver"), "0");
-            std::filesystem::remove_all(game / "data/zz.txt");
-            WriteFile(game / "data/keep.txt", "good");
-            continue;
-        }
+        // Every entry of the last case reads back sound: its places are checked before any
+        // file moves, so keep.txt is not replaced either.
+        std::filesystem::remove_all(game / "data/zz.txt");
         ExpectNothingInstalled(result);
         EXPECT_TRUE(ui.LastStatus().rfind(status::kExtractFailed, 0) == 0) << ui.LastStatus();
         EXPECT_EQ(ui.closeCaption, "");
@@ -168,6 +163,44 @@ TEST_F(PatchFailures, CancelWhileSendingAndWhileStalled) {
         EXPECT_EQ(ReadFile(game / "data/keep.txt"), "good");
         EXPECT_FALSE(ui.clientStarted);
     }
+}
+
+TEST_F(PatchFailures, ClosingBetweenStepsFetchesNothingMore) {
+    // The worst order: the close came while the flow was between two steps, its cancel was
+    // cleared for the next step, and only the stop flag tells.
+    std::atomic<bool> closing{false};
+    ui.onStatus = [&](const std::string& text) {
+        if (text == status::kConnecting) closing = true;
+    };
+    auto ctx = Context(true);
+    ctx.stop = &closing;
+    EXPECT_EQ(UpdateThreadProc(ctx), FlowResult::Cancelled);
+    EXPECT_TRUE(Fetched().empty());
+    EXPECT_EQ(ReadFile(game / "game.ver"), "0");
+    EXPECT_FALSE(g_bUpdating);
+    EXPECT_FALSE(ui.clientStarted);
+}
+
+TEST(StatusErrors, CutAt255CharactersNeverInsideOne) {
+    const std::string a255(255, 'a');
+    const std::string viet = "Không thể ghi tập tin ";  // several two- and three-byte characters
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"short", "short"},
+        {a255, a255},
+        {a255 + "b", a255},
+        {std::string(254, 'a') + "ệ" + "x", std::string(254, 'a') + "ệ"},
+        {std::string(254, 'a') + "😀", std::string(254, 'a')},  // two units: does not fit
+        {std::string(253, 'a') + "😀" + "x", std::string(253, 'a') + "😀"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortenStatusError(c.text), c.expected);
+    std::string many;
+    for (int i = 0; i < 20; ++i) many += viet;
+    const std::string cut = ShortenStatusError(many);
+    EXPECT_EQ(cut, many.substr(0, cut.size()));
+    EXPECT_EQ(DecodeUtf8Text(cut).size(), 255u);  // characters, not bytes
 }
 
 TEST_F(PatchFailures, StalledServerFailsAfterFifteenSeconds) {

@@ -1,10 +1,12 @@
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "client_launch.h"
 #include "status_texts.h"
 #include "update_fixture.h"
+#include "update_worker.h"
 #include "version_file.h"
 
 namespace {
@@ -90,6 +92,9 @@ TEST_F(Flow, FileChecksRepairWhatDiffersAndSkipIncompleteEntries) {
                  "\"bin/good.dll\" \"" +
                  lower +
                  "\" \"lower.7z\"\r\n"
+                 "\"bin\\good.dll\" \"" +
+                 goodCrc +
+                 "\" \"backslash.7z\"\r\n"  // a Windows path finds the same file
                  "\"bin/x.dll\" \"" +
                  goodCrc + "\"",  // incomplete: skipped
              "");
@@ -155,6 +160,19 @@ TEST_F(Flow, LaunchesTheClientWithArgumentWordsAndStamp) {
     const long long value = std::stoll(stamp.substr(1, stamp.size() - 2));
     EXPECT_GE(value, now);
     EXPECT_LE(value, now + 5);
+}
+
+TEST_F(Flow, NoSecondRunOnceTheClientHasStarted) {
+    InstallItemTable();
+    SetLists(OneServer(kItem), "", "");
+    WriteFile(game / "client.exe", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(game / "client.exe", std::filesystem::perms::owner_all);
+    std::promise<FlowResult> done;
+    UpdateWorker worker;
+    ASSERT_TRUE(worker.Start(Context(true), [&](FlowResult r) { done.set_value(r); }));
+    ASSERT_EQ(done.get_future().get(), FlowResult::Launched);
+    // The launcher is ending: a Play handled before it has gone starts nothing.
+    EXPECT_FALSE(worker.Start(Context(true)));
 }
 
 TEST_F(Flow, MissingClientShowsTheMessageAndStays) {
