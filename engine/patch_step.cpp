@@ -127,6 +127,8 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         if (DownloadToFile(url, archive, ctx.userAgent, g_bCancel, events) ==
             DownloadResult::Cancelled) {
             ui.SetStatusText(status::kCancelled);
+            // The Close handler has set the bar to 0; a position still queued must not follow.
+            ui.SetProgressPos(0);
             g_bUpdating = false;
             return PatchOutcome::Cancelled;
         }

@@ -1,5 +1,7 @@
 #include "demo_translucent_dlg.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
 
 #include "archive_download.h"
@@ -105,5 +107,11 @@ void CDemoTranslucentDlg::OnMinimize() {
 }
 
 void CDemoTranslucentDlg::EndAfterLaunch() {
+    // The client runs and the launcher ends now: a question still open (Close pressed during the
+    // last step) has nothing left to ask, and is closed as if answered No.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->done(QMessageBox::No);
+    }
     done(kClientStarted);
 }

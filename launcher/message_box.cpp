@@ -23,6 +23,7 @@ bool ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon, bool
     if (Handler()) return Handler()(ApplicationName(), text, icon, yesNo);
     QMessageBox box(parent);
     box.setWindowTitle(ApplicationName());
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(icon == MessageIcon::Stop       ? QMessageBox::Critical
                 : icon == MessageIcon::Question ? QMessageBox::Question

@@ -1,9 +1,11 @@
 #include "progress_ex_dlg.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "control_id.h"
 #include "dialog_units.h"
@@ -54,6 +56,7 @@ void CProgressExDlg::BuildControls() {
     setFont(font);
 
     m_pStatus = new QLabel(this);
+    m_pStatus->setTextFormat(Qt::PlainText);  // names and errors from the server, shown as sent
     m_pStatus->setGeometry(DluRect(433, 332, 294, 10));
     m_pStatus->setAlignment(Qt::AlignCenter);
     SetControlId(m_pStatus, kIdStatus);
@@ -69,6 +72,7 @@ void CProgressExDlg::BuildControls() {
         button->hide();
         SetControlId(button, kIdFirstServer + i);
         connect(button, &QRadioButton::clicked, this, [this, i] { OnServerClicked(i + 1); });
+        button->installEventFilter(this);
         m_aServerButtons[i] = button;
     }
 
@@ -123,6 +127,38 @@ void CProgressExDlg::LoadLists() {
         m_aServerButtons[k]->show();
         m_aServerButtons[k]->setText(FromUtf16(name));
     }
+}
+
+bool CProgressExDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto found = std::find(m_aServerButtons.begin(), m_aServerButtons.end(), watched);
+        if (found != m_aServerButtons.end()) {
+            const int from = static_cast<int>(found - m_aServerButtons.begin());
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+                case Qt::Key_Up:
+                case Qt::Key_Left:
+                    return MoveServerChoice(from, -1);
+                case Qt::Key_Down:
+                case Qt::Key_Right:
+                    return MoveServerChoice(from, +1);
+                default:
+                    break;
+            }
+        }
+    }
+    return CStandardDialog::eventFilter(watched, event);
+}
+
+bool CProgressExDlg::MoveServerChoice(int from, int step) {
+    const int count = static_cast<int>(m_aServerButtons.size());
+    for (int k = 1; k < count; ++k) {
+        QRadioButton* next = m_aServerButtons[(from + step * k + count * k) % count];
+        if (next->isHidden()) continue;
+        next->setFocus(Qt::TabFocusReason);
+        next->click();
+        return true;
+    }
+    return true;  // the only choice: nothing to move to
 }
 
 void CProgressExDlg::OnServerClicked(int record) {

@@ -29,8 +29,14 @@ public:
     SimpleBrowser_Example& FeedView() { return m_feedView; }
     SimpleBrowser_Example& SliderView() { return m_sliderView; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
+    // Arrow keys in the server choices move to the next shown one and choose it, as in a
+    // group of radio buttons.
+    bool MoveServerChoice(int from, int step);
     void LoadLists();
     void OnServerClicked(int record);
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "demo_translucent_dlg.h"
 #include "gui_state.h"
@@ -24,7 +25,8 @@ void QtUpdateUi::SetStatusText(const std::string& utf8) {
 
 void QtUpdateUi::SetProgressRange(int upper) {
     Post([upper] {
-        if (g_pProgress) g_pProgress->setRange(0, upper);
+        // No size announced: an empty bar (an empty range would make Qt's bar a busy animation).
+        if (g_pProgress) g_pProgress->setRange(0, std::max(upper, 1));
     });
 }
 

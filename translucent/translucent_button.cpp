@@ -75,8 +75,20 @@ void CTranslucentButton::Render(QPainter& painter) {
 
 void CTranslucentButton::enterEvent(QEnterEvent* event) {
     CTranslucentWnd::enterEvent(event);
+    // A disabled button gets no mouse input: hovering starts only on an enabled one (and
+    // outlasts a disabling while the pointer rests there).
+    if (!isEnabled()) return;
     m_bHover = true;
     UpdateState();
+}
+
+void CTranslucentButton::changeEvent(QEvent* event) {
+    CTranslucentWnd::changeEvent(event);
+    // Enabled again under a resting pointer: hovering as soon as the pointer is seen there.
+    if (event->type() == QEvent::EnabledChange && isEnabled() && !m_bHover && underMouse()) {
+        m_bHover = true;
+        UpdateState();
+    }
 }
 
 void CTranslucentButton::leaveEvent(QEvent* event) {

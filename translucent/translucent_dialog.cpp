@@ -34,7 +34,13 @@ CTranslucentDialog::CTranslucentDialog(int templateId, const QString& imageFile,
     InitWindow();
 }
 
-CTranslucentDialog::~CTranslucentDialog() = default;
+CTranslucentDialog::~CTranslucentDialog() {
+    // The widget part outlives this: hiding the children as it goes sends them a last leave,
+    // which must not ask this half-destroyed dialog for a pass.
+    for (CTranslucentWnd* element : m_children)
+        if (element) element->m_pRenderListener = nullptr;
+    m_children.clear();
+}
 
 void CTranslucentDialog::InitWindow() {
     // Both must be in place before the native window exists. Without an owner, a plain window

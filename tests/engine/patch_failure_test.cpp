@@ -157,6 +157,7 @@ TEST_F(PatchFailures, CancelWhileSendingAndWhileStalled) {
         EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(2));
         EXPECT_EQ(result, FlowResult::Cancelled);
         EXPECT_EQ(ui.LastStatus(), status::kCancelled);
+        EXPECT_EQ(ui.Locked([&] { return ui.positions.back(); }), 0);
         EXPECT_FALSE(g_bUpdating);
         EXPECT_GT(std::filesystem::file_size(game / "bad.7z"), 0u);  // the partial file stays
         EXPECT_EQ(ReadFile(game / "game.ver"), "0");

@@ -2,7 +2,9 @@
 // worker's updates reaching the panel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "launcher_state.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
+#include "qt_update_ui.h"
 #include "remote_lists.h"
 #include "status_texts.h"
 #include "temp_dir.h"
@@ -108,6 +111,18 @@ TEST_F(LauncherWindow, StartUpShowsTheServersAndPreselectsTheMatch) {
     EXPECT_EQ(g_nServer, 3);
     EXPECT_FALSE(panel->ServerButton(1)->isChecked());
     EXPECT_TRUE(panel->ServerButton(2)->isChecked());
+
+    // Arrow keys choose the next shown server, round the group, and skip the hidden ones.
+    const struct {
+        Qt::Key key;
+        int server;
+    } keys[] = {{Qt::Key_Down, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 1}, {Qt::Key_Left, 3}};
+    for (const auto& k : keys) {
+        QTest::keyClick(panel->ServerButton(g_nServer - 1), k.key);
+        EXPECT_EQ(g_nServer, k.server);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(panel->ServerButton(i)->isChecked(), i == k.server - 1) << i;
+    }
 }
 
 TEST_F(LauncherWindow, ListFailureShowsOneStopBoxAndPlayRefuses) {
@@ -156,6 +171,41 @@ TEST_F(LauncherWindow, CloseQuitsOrAsksDuringAPatch) {
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(LauncherWindow, ALaunchEndsTheLauncherEvenWithTheQuestionOpen) {
+    SetMessageBoxHandler({});  // the real box, with its own event loop
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    window.show();
+    g_bUpdating = true;
+    g_bCancel = 0;
+    // Close pressed during the last step; the client starts while the question is open.
+    QtUpdateUi ui(&window);
+    QTimer::singleShot(200, &window, [&] { ui.ClientStarted(); });
+    bool hung = false;
+    QTimer::singleShot(10000, &window, [&] {  // never hang the suite
+        hung = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w)) box->done(QMessageBox::No);
+    });
+    window.OnQuit();
+    EXPECT_FALSE(hung);
+    EXPECT_EQ(g_bCancel, 0);  // taken as No: nothing cancelled
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), CDemoTranslucentDlg::kClientStarted);
+    g_bUpdating = false;
+}
+
+TEST_F(LauncherWindow, AnArchiveOfUnknownSizeLeavesTheBarEmptyNotBusy) {
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    QtUpdateUi ui(&window);
+    ui.SetProgressRange(0);
+    ui.SetProgressPos(5000);
+    QCoreApplication::processEvents();
+    EXPECT_LT(g_pProgress->minimum(), g_pProgress->maximum());  // equal bounds: busy animation
+    EXPECT_EQ(g_pProgress->value(), 0);
 }
 
 TEST_F(LauncherWindow, PlayUpdatesThePanelAndEndsAfterTheLaunch) {

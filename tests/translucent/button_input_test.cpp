@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include "test_scene.h"
 
@@ -64,18 +65,38 @@ TEST(ButtonInput, ReleaseOutsideIsNoClickAndEndsHover) {
     EXPECT_EQ(scene.button->CurrentSlot(), kNormal);
 }
 
-TEST(ButtonInput, HoverOnADisabledButtonShowsTheHoverImage) {
+TEST(ButtonInput, HoverStartsOnlyWhenEnabledAndOutlastsADisabling) {
     Scene scene;
     ASSERT_TRUE(scene.shown);
-    scene.button->setEnabled(false);
-    EXPECT_EQ(scene.button->CurrentSlot(), kDisabled);
     QSignalSpy clicked(scene.button, &QAbstractButton::clicked);
+    // Disabled while the pointer rests on it (Play starting an update): still the hover image.
     QTest::mouseMove(scene.window, Scene::kOnButton);
+    scene.button->setEnabled(false);
     EXPECT_EQ(scene.button->CurrentSlot(), kHover);
-    QTest::mouseClick(scene.window, Qt::LeftButton, {}, Scene::kOnButton);
-    EXPECT_EQ(clicked.count(), 0);
     QTest::mouseMove(scene.window, Scene::kSkin);
     EXPECT_EQ(scene.button->CurrentSlot(), kDisabled);
+
+    // Moving onto a disabled button shows the disabled image and clicks nothing.
+    QTest::mouseMove(scene.window, Scene::kOnButton);
+    EXPECT_EQ(scene.button->CurrentSlot(), kDisabled);
+    QTest::mouseClick(scene.window, Qt::LeftButton, {}, Scene::kOnButton);
+    EXPECT_EQ(clicked.count(), 0);
+
+    // Enabled again under the pointer: hovering.
+    scene.button->setEnabled(true);
+    EXPECT_EQ(scene.button->CurrentSlot(), kHover);
+}
+
+TEST(ButtonInput, DialogDestroyedUnderThePointerAsksForNoPass) {
+    // Hiding the children on the way out sends the hovered button a last leave (not every
+    // time, hence the rounds); a pass asked of the dying dialog would abort the program.
+    for (int round = 0; round < 8; ++round) {
+        auto scene = std::make_unique<Scene>();
+        ASSERT_TRUE(scene->shown);
+        QTest::mouseMove(scene->window, Scene::kOnButton);
+        ASSERT_EQ(scene->button->CurrentSlot(), kHover);
+        scene.reset();
+    }
 }
 
 TEST(ButtonInput, SpaceClicksWithoutAChangeOfLook) {
