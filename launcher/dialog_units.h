@@ -11,6 +11,7 @@ inline int DluX(int x) {
 inline int DluY(int y) {
     return static_cast<int>(std::floor(y * 1.625 + 0.5));
 }
+// Each edge is converted, as the template's rectangle is mapped: the size is what lies between.
 inline QRect DluRect(int x, int y, int w, int h) {
-    return QRect(DluX(x), DluY(y), DluX(w), DluY(h));
+    return QRect(DluX(x), DluY(y), DluX(x + w) - DluX(x), DluY(y + h) - DluY(y));
 }

@@ -100,6 +100,8 @@ TEST_F(LauncherWindow, StartUpShowsTheServersAndPreselectsTheMatch) {
     // The web views took their placeholders' places and ids.
     EXPECT_NE(FindControl(panel, 1020), nullptr);
     EXPECT_EQ(FindControl(panel, 1020)->geometry(), QRect(648, 304, 444, 210));
+    // Edges are mapped, not sizes: 309 + 419 units end at pixel 1092, not 1093.
+    EXPECT_EQ(FindControl(panel, 1021)->geometry(), QRect(464, 138, 628, 159));
     EXPECT_EQ(server->RequestedPaths().front(), "/Launcher/svl.evp");
     // Buttons at the template's places, sized to their images.
     EXPECT_EQ(window.PlayButton().geometry(), QRect(482, 499, 142, 52));
