@@ -1,5 +1,8 @@
 #include "version_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <fstream>
@@ -33,11 +36,19 @@ std::string ReadInstalledVersion(const std::filesystem::path& gameDir) {
 }
 
 bool WriteInstalledVersion(const std::filesystem::path& gameDir, int version) {
-    std::ofstream out(gameDir / kVersionFileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << std::to_string(version);
-    out.close();
-    return static_cast<bool>(out);
+    // Written beside it and renamed over it: a crash or a full disk never leaves it half written.
+    const std::filesystem::path target = gameDir / kVersionFileName;
+    const std::filesystem::path temp = gameDir / (std::string(kVersionFileName) + ".zorv-new");
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string text = std::to_string(version);
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd) == 0;
+    if (::close(fd) == 0 && written && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
 }
 
 int VersionNumber(const std::string& text) {

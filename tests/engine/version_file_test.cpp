@@ -40,6 +40,14 @@ TEST(VersionFile, WriteLeavesOnlyTheDigits) {
     ASSERT_TRUE(WriteInstalledVersion(dir.path(), -3));
     EXPECT_EQ(ReadFile(dir / "game.ver"), "-3");
     EXPECT_FALSE(WriteInstalledVersion(dir / "no-such-folder", 1));
+    EXPECT_FALSE(std::filesystem::exists(dir / "game.ver.zorv-new"));
+
+    // A write that cannot replace the file leaves nothing behind.
+    TempDir blocked;
+    std::filesystem::create_directories(blocked / "game.ver/inside");
+    EXPECT_FALSE(WriteInstalledVersion(blocked.path(), 4));
+    EXPECT_TRUE(std::filesystem::is_directory(blocked / "game.ver"));
+    EXPECT_FALSE(std::filesystem::exists(blocked / "game.ver.zorv-new"));
 }
 
 TEST(VersionFile, NumberReadLikeWtoi) {
