@@ -11,7 +11,10 @@ CTranslucentButton::CTranslucentButton(QWidget* parent) : CTranslucentWnd(parent
 
 bool CTranslucentButton::LoadStateImages(const int ids[kSlotCount], const char* type) {
     DestroyImages();
-    if (ids[kNormal] == 0) return false;
+    if (ids[kNormal] == 0) {
+        m_nCurrImage = -1;
+        return false;
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (ids[slot] != 0) m_images[slot] = LoadImageFromResource(ids[slot], type);
     }
@@ -20,7 +23,10 @@ bool CTranslucentButton::LoadStateImages(const int ids[kSlotCount], const char* 
 
 bool CTranslucentButton::LoadStateImagesFromFiles(const std::array<QString, kSlotCount>& files) {
     DestroyImages();
-    if (files[kNormal].isEmpty()) return false;
+    if (files[kNormal].isEmpty()) {
+        m_nCurrImage = -1;
+        return false;
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (!files[slot].isEmpty()) m_images[slot] = LoadImageFromFile(files[slot]);
     }
@@ -83,12 +89,22 @@ void CTranslucentButton::enterEvent(QEnterEvent* event) {
 }
 
 void CTranslucentButton::changeEvent(QEvent* event) {
+    // Enabled again under a resting pointer: hovering at once, in the same pass as the enabling.
+    if (event->type() == QEvent::EnabledChange && isEnabled() && underMouse()) m_bHover = true;
     CTranslucentWnd::changeEvent(event);
-    // Enabled again under a resting pointer: hovering as soon as the pointer is seen there.
-    if (event->type() == QEvent::EnabledChange && isEnabled() && !m_bHover && underMouse()) {
-        m_bHover = true;
-        UpdateState();
+}
+
+void CTranslucentButton::mouseMoveEvent(QMouseEvent* event) {
+    // While the button is held the pointer belongs to it: hovering follows whether the pointer
+    // is inside, and the pressed image shows only while it is.
+    if (m_bPressed) {
+        const bool inside = rect().contains(event->position().toPoint());
+        if (inside != m_bHover) {
+            m_bHover = inside;
+            UpdateState();
+        }
     }
+    CTranslucentWnd::mouseMoveEvent(event);
 }
 
 void CTranslucentButton::leaveEvent(QEvent* event) {

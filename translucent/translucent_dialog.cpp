@@ -98,8 +98,8 @@ void CTranslucentDialog::BeginBatchUpdate() {
 
 void CTranslucentDialog::EndBatchUpdate() {
     if (!m_bBatchUpdate) return;
+    UpdateView();  // a request made during this pass is part of it
     m_bBatchUpdate = false;
-    UpdateView();
 }
 
 void CTranslucentDialog::OnRenderRequest(CTranslucentWnd*) {

@@ -93,7 +93,7 @@ QString SimpleBrowser::GetLocationName() const {
 }
 
 QString SimpleBrowser::GetLocationURL() const {
-    return m_pView ? m_pView->url().toString() : QString();
+    return m_pView ? m_pView->url().toString(QUrl::FullyEncoded) : QString();
 }
 
 bool SimpleBrowser::DecodeFormData(const QString& data, QStringList& names, QStringList& values) {
@@ -121,7 +121,7 @@ void SimpleBrowser::ConnectPage() {
 
 bool SimpleBrowser::OnMainFrameNavigation(const QUrl& url) {
     // Qt tells a navigation's URL only: no target frame name, post data or extra headers.
-    return OnBeforeNavigate2(url.toString(), QString(), nullptr, 0, QString());
+    return OnBeforeNavigate2(url.toString(QUrl::FullyEncoded), QString(), nullptr, 0, QString());
 }
 
 void SimpleBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -138,7 +138,7 @@ void SimpleBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     // Loading the URL the page already shows changes no URL: its commit is only seen here.
     if (documentDone && commitUnseen) CommitNavigation(info.url());
     OnDownloadComplete();
-    if (documentDone) OnDocumentComplete(info.url().toString());
+    if (documentDone) OnDocumentComplete(info.url().toString(QUrl::FullyEncoded));
 }
 
 void SimpleBrowser::OnUrlChanged(const QUrl& url) {
@@ -149,7 +149,7 @@ void SimpleBrowser::OnUrlChanged(const QUrl& url) {
 void SimpleBrowser::CommitNavigation(const QUrl& url) {
     m_bDocumentReady = true;
     WritePendingHtml();
-    OnNavigateComplete2(url.toString());
+    OnNavigateComplete2(url.toString(QUrl::FullyEncoded));
 }
 
 void SimpleBrowser::ReleaseView() {

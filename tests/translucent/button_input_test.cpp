@@ -59,6 +59,11 @@ TEST(ButtonInput, ReleaseOutsideIsNoClickAndEndsHover) {
     QSignalSpy clicked(scene.button, &QAbstractButton::clicked);
     QTest::mouseMove(scene.window, Scene::kOnButton);
     QTest::mousePress(scene.window, Qt::LeftButton, {}, Scene::kOnButton);
+    // Held and dragged off: the pressed image needs hovering; back on, it shows again.
+    QTest::mouseMove(scene.window, Scene::kSkin);
+    EXPECT_EQ(scene.button->CurrentSlot(), kNormal);
+    QTest::mouseMove(scene.window, Scene::kOnButton);
+    EXPECT_EQ(scene.button->CurrentSlot(), kPressed);
     QTest::mouseMove(scene.window, Scene::kSkin);
     QTest::mouseRelease(scene.window, Qt::LeftButton, {}, Scene::kSkin);
     EXPECT_EQ(clicked.count(), 0);

@@ -220,6 +220,17 @@ void SimpleBrowserTest::topLevelNavigationCompletesAndSetsReady() {
     }
     QVERIFY(reachedFull);
 
+    // URLs are reported as sent, escapes kept.
+    const QString escaped = Url("/page.html?q=a%20b&v=%E1%BB%87");
+    f.parent.records.clear();
+    f.host->Navigate(escaped);
+    QTRY_VERIFY_WITH_TIMEOUT(f.parent.Has(BrowserEvent::DocumentComplete, escaped), kWait);
+    QVERIFY(f.parent.Has(BrowserEvent::BeforeNavigate2, escaped));
+    QVERIFY(f.parent.Has(BrowserEvent::NavigateComplete2, escaped));
+    QCOMPARE(f.host->GetLocationURL(), escaped);
+    f.host->Navigate(url);
+    QTRY_VERIFY_WITH_TIMEOUT(f.parent.Has(BrowserEvent::DocumentComplete, url), kWait);
+
     // The same URL again changes no URL, and still completes and sets the flag.
     f.parent.records.clear();
     f.host->Navigate(url);
