@@ -9,6 +9,7 @@ PORT=$2
 SHOT=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
+. "$ROOT/tests/support/x11_window.sh"
 WORK=$(mktemp -d /tmp/zorv-e2e-XXXXXX)
 PIDS=()
 
@@ -47,7 +48,7 @@ GAME=$WORK/game
 
 (cd "$GAME" && QTWEBENGINE_DISABLE_SANDBOX=1 exec "$LAUNCHER" >"$WORK/launcher.log" 2>&1) &
 LAUNCHER_PID=$!
-WINDOW=$(timeout 30 xdotool search --sync --name '^ZORV$' | head -1)
+WINDOW=$(find_window '^ZORV$')
 [ -n "$WINDOW" ] || fail "no launcher window; log: $(grep -v '^ \*' "$WORK/launcher.log" | tail -5)"
 sleep 5  # the web views load their pages
 import -window root "$SHOT" || fail "no screenshot"

@@ -10,6 +10,7 @@
 set -u
 demo=$1
 target=$2
+. "$(cd "$(dirname "$0")/../support" && pwd)/x11_window.sh"
 
 for tool in Xvfb picom openbox xdotool xprop xwininfo; do
     if ! command -v "$tool" >/dev/null; then
@@ -73,8 +74,8 @@ wait_for "the click target" grep -q '^ready' "$work/target.log"
 "$demo" --log >"$work/demo.log" 2>"$work/demo.err" &
 pids+=($!)
 wait_for "the demo" grep -q '^ready' "$work/demo.log"
-dialog=$(xdotool search --sync --onlyvisible --name '^Translucent demo$' | head -n1)
-panel=$(xdotool search --sync --onlyvisible --name '^Translucent demo panel$' | head -n1)
+dialog=$(find_window '^Translucent demo$' --onlyvisible)
+panel=$(find_window '^Translucent demo panel$' --onlyvisible)
 [ -n "$dialog" ] && [ -n "$panel" ] || fail "demo windows not found"
 sleep 0.5 # let the compositor paint the new windows once
 
