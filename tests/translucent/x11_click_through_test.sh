@@ -57,6 +57,7 @@ wait_for "Xvfb" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 unset XDG_RUNTIME_DIR SESSION_MANAGER
+wait_for "the X server to answer" xprop -root
 
 picom --backend xrender --config /dev/null 2>"$work/picom.log" &
 pids+=($!)
