@@ -134,31 +134,26 @@ bool CProgressExDlg::eventFilter(QObject* watched, QEvent* event) {
         const auto found = std::find(m_aServerButtons.begin(), m_aServerButtons.end(), watched);
         if (found != m_aServerButtons.end()) {
             const int from = static_cast<int>(found - m_aServerButtons.begin());
-            switch (static_cast<QKeyEvent*>(event)->key()) {
-                case Qt::Key_Up:
-                case Qt::Key_Left:
-                    return MoveServerChoice(from, -1);
-                case Qt::Key_Down:
-                case Qt::Key_Right:
-                    return MoveServerChoice(from, +1);
-                default:
-                    break;
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Down ||
+                key == Qt::Key_Right) {
+                MoveServerChoice(from, key == Qt::Key_Up || key == Qt::Key_Left ? -1 : +1);
+                return true;
             }
         }
     }
     return CStandardDialog::eventFilter(watched, event);
 }
 
-bool CProgressExDlg::MoveServerChoice(int from, int step) {
+void CProgressExDlg::MoveServerChoice(int from, int step) {
     const int count = static_cast<int>(m_aServerButtons.size());
     for (int k = 1; k < count; ++k) {
         QRadioButton* next = m_aServerButtons[(from + step * k + count * k) % count];
         if (next->isHidden()) continue;
         next->setFocus(Qt::TabFocusReason);
         next->click();
-        return true;
+        return;
     }
-    return true;  // the only choice: nothing to move to
 }
 
 void CProgressExDlg::OnServerClicked(int record) {

@@ -36,7 +36,7 @@ private:
     void BuildControls();
     // Arrow keys in the server choices move to the next shown one and choose it, as in a
     // group of radio buttons.
-    bool MoveServerChoice(int from, int step);
+    void MoveServerChoice(int from, int step);
     void LoadLists();
     void OnServerClicked(int record);
 
