@@ -85,7 +85,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     g_bUpdating = true;
     ui.SetPlayEnabled(false);
     PlayReenabler reenable{&ui};
-    const std::string url = g_strPatchUrl;
+    const std::string& url = ctx.url;
     ui.SetStatusText(status::kConnecting);
 
     auto fail = [&](const std::string& text, bool networkError) {
@@ -124,8 +124,8 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         return PatchOutcome::Cancelled;
     }
     try {
-        if (DownloadToFile(url, archive, ctx.userAgent, g_bCancel, events) ==
-            DownloadResult::Cancelled) {
+        if (DownloadToFile(url, archive, ctx.userAgent, ctx.cancel ? *ctx.cancel : g_bCancel,
+                           events) == DownloadResult::Cancelled) {
             ui.SetStatusText(status::kCancelled);
             // The Close handler has set the bar to 0; a position still queued must not follow.
             ui.SetProgressPos(0);

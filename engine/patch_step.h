@@ -1,5 +1,5 @@
-// One patch step: download the archive at g_strPatchUrl into the game folder with a live
-// progress line, install it, delete it.
+// One patch step: download one archive with a live progress line, install it into the game
+// folder, delete it.
 #pragma once
 
 #include <atomic>
@@ -10,14 +10,16 @@
 
 struct PatchContext {
     std::filesystem::path gameDir;
+    std::string url;  // the archive to fetch
     std::string userAgent;
     UpdateUi* ui = nullptr;
-    const std::atomic<bool>* stop = nullptr;  // the application is closing
+    const std::atomic<int>* cancel = nullptr;  // the user cancelled this download
+    const std::atomic<bool>* stop = nullptr;   // the run is to end: closing, or a confirmed cancel
 };
 
 enum class PatchOutcome { Installed, Cancelled, Failed };
 
-// Runs the step for g_strPatchUrl; tells the windows through ctx.ui and answers the outcome.
+// Runs the step for ctx.url; tells the windows through ctx.ui and answers the outcome.
 // Never throws: every failure ends on the status line.
 PatchOutcome DownloadAndInstall(const PatchContext& ctx);
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <climits>
 
-#include "remote_lists.h"
+#include "utf8_text.h"
 
 std::u16string DisplayName(const std::u16string& fileName) {
     if (fileName.size() < 10) return fileName;

@@ -19,8 +19,10 @@ bool Stopped(const UpdateContext& ctx) {
 // Sets the patch URL for `archiveName`, clears the cancel flag and runs one patch step.
 PatchOutcome RunPatch(const UpdateContext& ctx, const std::string& archiveName) {
     g_strPatchUrl = PatchUrl(ctx.baseUrl, archiveName);
-    g_bCancel = 0;
-    return DownloadAndInstall(PatchContext{ctx.gameDir, ctx.userAgent, ctx.ui, ctx.stop});
+    std::atomic<int>& cancel = ctx.cancel ? *ctx.cancel : g_bCancel;
+    cancel = 0;
+    return DownloadAndInstall(
+        PatchContext{ctx.gameDir, g_strPatchUrl, ctx.userAgent, ctx.ui, &cancel, ctx.stop});
 }
 
 FlowResult ResultOf(PatchOutcome outcome) {
@@ -35,11 +37,6 @@ bool FileMatches(const CCrc32& crc32, const std::filesystem::path& file,
 }
 
 }  // namespace
-
-bool RecordComplete(const std::int32_t* table, int first, int count) {
-    return std::none_of(table + first, table + first + count,
-                        [](std::int32_t q) { return q == kNoQuote; });
-}
 
 FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     const CCrc32 crc32;
@@ -63,7 +60,7 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     // File checks: every complete entry whose file is missing or differs.
     for (int e = 0; e < kIpQuoteSlots / 6; ++e) {
         if (Stopped(ctx)) return FlowResult::Cancelled;
-        if (!RecordComplete(g_anIpQuotes.data(), 6 * e, 6)) continue;
+        if (!RecordComplete(g_anIpQuotes, 6 * e, 6)) continue;
         std::string path, checksum, archive;
         GetQuotedField(g_strIpList, g_anIpQuotes, 6 * e, path);
         GetQuotedField(g_strIpList, g_anIpQuotes, 6 * e + 2, checksum);
@@ -79,7 +76,7 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     if (Stopped(ctx)) return FlowResult::Cancelled;
     const int server = g_nServer.load();
     const int first = 8 * (server - 1);
-    if (server < 1 || server > 10 || !RecordComplete(g_anServerQuotes.data(), first, 8)) {
+    if (server < 1 || server > 10 || !RecordComplete(g_anServerQuotes, first, 8)) {
         ui.SetStatusText(server < 1 || server > 10 ? status::kNoServer : status::kServerIncomplete);
         return FlowResult::Failed;
     }

@@ -15,7 +15,8 @@ struct UpdateContext {
     long long stampOffset = 0;  // seconds added to the launch stamp
     bool launch = true;         // false: stop once the files are up to date
     UpdateUi* ui = nullptr;
-    const std::atomic<bool>* stop = nullptr;  // set when the application closes
+    std::atomic<int>* cancel = nullptr;       // the download's cancel flag (g_bCancel when null)
+    const std::atomic<bool>* stop = nullptr;  // set when the run is to end: closing, or a cancel
 };
 
 enum class FlowResult {
@@ -29,6 +30,3 @@ enum class FlowResult {
 // Runs the whole flow on the calling thread with the lists of the shared state. A step that
 // fails or is cancelled ends the flow before "game.ver" is advanced and before the client starts.
 FlowResult UpdateThreadProc(const UpdateContext& ctx);
-
-// True when all `count` quote slots of a record, from `first`, hold a quote.
-bool RecordComplete(const std::int32_t* table, int first, int count);

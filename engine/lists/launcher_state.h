@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-// A quote table entry that holds no quote.
-inline constexpr std::int32_t kNoQuote = 9999;
+#include "quoted_fields.h"
 
 inline constexpr int kServerQuoteSlots = 80;    // 10 servers of 8 quotes
 inline constexpr int kIpQuoteSlots = 60;        // 10 file checks of 6 quotes

@@ -1,0 +1,64 @@
+#include "remote_lists.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "errors.h"
+#include "list_fetch.h"
+#include "quoted_fields.h"
+#include "utf8_text.h"
+
+namespace {
+
+void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw FileError(path.string() + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = errno;
+            ::close(fd);
+            throw FileError(path.string() + ": " + std::strerror(err));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) throw FileError(path.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem::path& dir,
+                              const std::string& userAgent) {
+    const std::string body = FetchList(baseUrl + kServerListPath, userAgent);
+    const auto local = dir / "svl.evp";
+    WriteWholeFile(local, body);
+    std::u16string text = ReadUtf8TextFile(local);
+    std::error_code ignored;
+    std::filesystem::remove(local, ignored);
+    g_strServerList = text;
+    return text;
+}
+
+void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent) {
+    std::string body = FetchList(url, userAgent);
+    const auto nul = body.find('\0');
+    if (nul != std::string::npos) body.resize(nul);
+    target = std::move(body);
+}
+
+std::u16string LoadAndIndexLists(const std::string& baseUrl, const std::filesystem::path& gameDir,
+                                 const std::string& userAgent, int& serverQuoteCount) {
+    std::u16string serverList = LoadServerList(baseUrl, gameDir, userAgent);
+    LoadByteList(baseUrl + kIpListPath, g_strIpList, userAgent);
+    LoadByteList(baseUrl + kVersionListPath, g_strVersionList, userAgent);
+    serverQuoteCount = IndexQuotes(g_strServerList, g_anServerQuotes);
+    IndexQuotes(g_strIpList, g_anIpQuotes);
+    g_nVersionQuotes = IndexQuotes(g_strVersionList, g_anVersionQuotes);
+    return serverList;
+}
