@@ -1,0 +1,42 @@
+#include "commands.h"
+
+const std::vector<Command>& CommandTable() {
+    static const std::vector<Command> table = {
+        {"init",
+         "SITE",
+         "make an empty site: the three lists and Launcher/dat/",
+         {},
+         {},
+         true,
+         RunInit},
+        {"version",
+         "SITE --from OLD --to NEW [--archive NAME]",
+         "add the next version: one archive of what NEW adds or changes against OLD",
+         {"--from", "--to", "--archive"},
+         {},
+         true,
+         RunVersion},
+        {"server",
+         "SITE --name NAME --item-table FILE --arg ARGUMENT [--archive NAME]",
+         "add a server, or replace the one of that name, with its item table",
+         {"--name", "--item-table", "--arg", "--archive"},
+         {},
+         true,
+         RunServer},
+        {"check",
+         "SITE --game DIR PATH...",
+         "add file checks (or renew them) for game files, each with its repair archive",
+         {"--game"},
+         {},
+         true,
+         RunCheck},
+        {"verify",
+         "SITE_FOLDER_OR_URL",
+         "read a site as the launcher does and report every problem",
+         {},
+         {},
+         false,
+         RunVerify},
+    };
+    return table;
+}
