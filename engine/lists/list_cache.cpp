@@ -1,0 +1,164 @@
+#include "list_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "crc32.h"
+#include "errors.h"
+#include "launcher_state.h"
+#include "quoted_fields.h"
+
+// The file: a first line naming the format, then each list as "<byte count>\n<bytes>\n" (the
+// server list as UTF-16 little-endian), then "crc <CRC-32 of everything before>\n".
+namespace {
+constexpr std::string_view kMagic = "zorv-lists 1\n";
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
+
+std::string Utf16Bytes(const std::u16string& text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::u16string Utf16Text(const std::string& bytes) {
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+    return text;
+}
+
+void AppendPart(std::string& out, const std::string& bytes) {
+    out += std::to_string(bytes.size());
+    out += '\n';
+    out += bytes;
+    out += '\n';
+}
+
+// Reads one part at `pos`; false when it is not there whole.
+bool ReadPart(const std::string& in, std::size_t& pos, std::string& bytes) {
+    const std::size_t eol = in.find('\n', pos);
+    if (eol == std::string::npos || eol == pos || eol - pos > 20) return false;
+    std::size_t size = 0;
+    const auto [end, ec] = std::from_chars(in.data() + pos, in.data() + eol, size);
+    if (ec != std::errc() || end != in.data() + eol) return false;
+    pos = eol + 1;
+    if (size > in.size() - pos || in.size() - pos - size < 1 || in[pos + size] != '\n')
+        return false;
+    bytes.assign(in, pos, size);
+    pos += size + 1;
+    return true;
+}
+
+std::string CrcLine(const std::string& content) {
+    return "crc " + ChecksumText(CCrc32::Compute(content.data(), content.size())) + "\n";
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The whole file, unless it is not a regular file or is too big.
+std::optional<std::string> ReadCacheFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> content;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) <= kMaxFileBytes) {
+        std::string bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                content = std::move(bytes);
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > kMaxFileBytes) break;
+        }
+    }
+    ::close(fd);
+    return content;
+}
+}  // namespace
+
+CachedLists ListsInState() {
+    return {g_strServerList, g_strIpList, g_strVersionList};
+}
+
+void SaveListCache(const std::filesystem::path& gameDir, const CachedLists& lists) {
+    std::string content(kMagic);
+    AppendPart(content, Utf16Bytes(lists.serverList));
+    AppendPart(content, lists.ipList);
+    AppendPart(content, lists.versionList);
+    content += CrcLine(content);
+
+    const std::filesystem::path target = gameDir / kListCacheName;
+    const std::filesystem::path temp = gameDir / (std::string(kListCacheName) + ".zorv-new");
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw FileError(temp.string() + ": " + std::strerror(errno));
+    bool done = WriteAll(fd, content) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        err = errno;
+    }
+    if (done && ::rename(temp.c_str(), target.c_str()) != 0) {
+        done = false;
+        err = errno;
+    }
+    if (!done) {
+        ::unlink(temp.c_str());
+        throw FileError(target.string() + ": " + std::strerror(err));
+    }
+}
+
+std::optional<CachedLists> LoadListCache(const std::filesystem::path& gameDir) {
+    const std::optional<std::string> content = ReadCacheFile(gameDir / kListCacheName);
+    if (!content || content->compare(0, kMagic.size(), kMagic) != 0) return std::nullopt;
+    std::size_t pos = kMagic.size();
+    std::string server;
+    CachedLists lists;
+    if (!ReadPart(*content, pos, server) || server.size() % 2 != 0 ||
+        !ReadPart(*content, pos, lists.ipList) || !ReadPart(*content, pos, lists.versionList))
+        return std::nullopt;
+    if (content->compare(pos, std::string::npos, CrcLine(content->substr(0, pos))) != 0)
+        return std::nullopt;
+    lists.serverList = Utf16Text(server);
+    return lists;
+}
+
+int UseCachedLists(const CachedLists& lists) {
+    g_strServerList = lists.serverList;
+    g_strIpList = lists.ipList;
+    g_strVersionList = lists.versionList;
+    g_anServerQuotes.fill(kNoQuote);
+    g_anIpQuotes.fill(kNoQuote);
+    g_anVersionQuotes.fill(kNoQuote);
+    const int serverQuotes = IndexQuotes(g_strServerList, g_anServerQuotes);
+    IndexQuotes(g_strIpList, g_anIpQuotes);
+    g_nVersionQuotes = IndexQuotes(g_strVersionList, g_anVersionQuotes);
+    return serverQuotes;
+}
