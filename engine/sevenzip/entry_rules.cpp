@@ -1,0 +1,83 @@
+#include "entry_rules.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <string_view>
+
+namespace sevenzip {
+
+bool NormaliseName(const std::string& raw, std::string& normal, std::string& why) {
+    normal.clear();
+    if (raw.find('\0') != std::string::npos) {
+        why = "the name holds a NUL byte";
+        return false;
+    }
+    if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\')) {
+        why = "absolute path";
+        return false;
+    }
+    if (raw.size() >= 2 && raw[1] == ':' && std::isalpha(static_cast<unsigned char>(raw[0]))) {
+        why = "absolute path";
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= raw.size()) {
+        std::size_t end = raw.find_first_of("/\\", start);
+        if (end == std::string::npos) end = raw.size();
+        const std::string_view part(raw.data() + start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            why = "path leads out of the folder";
+            return false;
+        }
+        if (part.size() > 255) {
+            why = "a name in the path is longer than 255 bytes";
+            return false;
+        }
+        if (!normal.empty()) normal += '/';
+        normal += part;
+        if (normal.size() > 4095) {
+            why = "the path is longer than 4095 bytes";
+            return false;
+        }
+    }
+    if (normal.empty()) {
+        why = "an entry has no name";
+        return false;
+    }
+    return true;
+}
+
+bool NameSet::Add(const std::string& normal, bool directory, std::string& why) {
+    if (const auto found = entries_.find(normal); found != entries_.end()) {
+        why = found->second == directory ? "stored twice in the archive"
+                                         : "stored both as a file and as a folder";
+        return false;
+    }
+    if (!directory && parents_.count(normal)) {
+        why = "stored both as a file and as a folder";
+        return false;
+    }
+    for (std::size_t slash = normal.find('/'); slash != std::string::npos;
+         slash = normal.find('/', slash + 1)) {
+        const std::string_view parent(normal.data(), slash);
+        if (const auto found = entries_.find(parent); found != entries_.end() && !found->second) {
+            why = std::string(parent) + " is a file of the archive, not a folder";
+            return false;
+        }
+    }
+    for (std::size_t slash = normal.find('/'); slash != std::string::npos;
+         slash = normal.find('/', slash + 1))
+        parents_.emplace(normal, 0, slash);
+    entries_.emplace(normal, directory);
+    return true;
+}
+
+mode_t NewFileMode(bool hasUnixMode, mode_t archiveMode) {
+    if (!hasUnixMode) return 0644;
+    return archiveMode & 0777 & ~static_cast<mode_t>(S_IWOTH);
+}
+
+}  // namespace sevenzip

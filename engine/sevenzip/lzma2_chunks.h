@@ -1,0 +1,28 @@
+// Finds the places in an LZMA2 stream where the dictionary starts afresh. 7-Zip, compressing on
+// several threads, writes each block of a stream that way; the parts between such places decode
+// independently of each other, so several decoders can share one stream.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "byte_source.h"
+
+namespace sevenzip {
+
+struct Lzma2Part {
+    std::uint64_t packOffset = 0;  // from the start of the stream
+    std::uint64_t packSize = 0;
+    std::uint64_t unpackOffset = 0;
+    std::uint64_t unpackSize = 0;
+};
+
+// Walks the chunk headers of the stream at `offset` (`size` packed bytes) without decoding
+// anything: each header gives its chunk's packed and unpacked size. Answers the stream cut at
+// every dictionary reset; the last part runs to the end of the stream (its end marker
+// included). Throws ExtractError when a header is invalid or a chunk runs past the stream.
+std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset,
+                                  std::uint64_t size, const std::atomic<bool>* stop);
+
+}  // namespace sevenzip

@@ -1,0 +1,250 @@
+#include "sevenzip_extract.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "archive_extract.h"
+#include "byte_source.h"
+#include "crc32_combine.h"
+#include "decode_jobs.h"
+#include "entry_rules.h"
+#include "header_reader.h"
+#include "staged_files.h"
+#include "stream_decoder.h"
+
+namespace fs = std::filesystem;
+using namespace sevenzip;
+
+namespace {
+
+// Dictionaries and buffers of the decoders running at once: with the files' page cache and the
+// program itself this keeps an install well inside 256 MiB. A job that needs more runs alone.
+constexpr std::uint64_t kMemoryBudget = 160u << 20;
+
+constexpr std::uint32_t kUnixExtension = 0x8000;
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct Named {
+    std::string path;  // normalised
+    bool hasUnixMode = false;
+    mode_t mode = 0;
+};
+
+// Names, checked against each other, and the stored Unix modes.
+std::vector<Named> CheckEntries(const Index& index) {
+    std::vector<Named> named(index.entries.size());
+    NameSet set;
+    std::string why;
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        const Entry& e = index.entries[i];
+        Named& n = named[i];
+        if (!NormaliseName(e.name, n.path, why)) throw ExtractError(e.name + ": " + why);
+        if (e.hasAttributes && (e.attributes & kUnixExtension)) {
+            const mode_t mode = static_cast<mode_t>(e.attributes >> 16);
+            const mode_t type = mode & S_IFMT;
+            // Permission bits with no file type are written as plain files, as 7-Zip does.
+            if (type != 0 && type != S_IFREG && type != S_IFDIR)
+                throw ExtractError(n.path + ": links and special files are not installed");
+            n.hasUnixMode = true;
+            n.mode = mode & 07777;
+        }
+        if (!set.Add(n.path, e.directory, why)) throw ExtractError(n.path + ": " + why);
+    }
+    return named;
+}
+
+void MakeFolders(const fs::path& staging, const std::string& rel, std::set<std::string>& made) {
+    if (rel.empty() || made.count(rel)) return;
+    std::error_code ec;
+    fs::create_directories(staging / rel, ec);
+    if (ec) throw ExtractError(rel + ": " + ec.message());
+    made.insert(rel);
+}
+
+void CreateEntries(const fs::path& staging, int dirFd, const Index& index,
+                   const std::vector<Named>& named) {
+    std::set<std::string> made;
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        const std::string& rel = named[i].path;
+        if (index.entries[i].directory) {
+            MakeFolders(staging, rel, made);
+            continue;
+        }
+        const std::size_t slash = rel.rfind('/');
+        if (slash != std::string::npos) MakeFolders(staging, rel.substr(0, slash), made);
+        const int fd = ::openat(dirFd, rel.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) throw ExtractError(rel + ": " + std::strerror(errno));
+        ::close(fd);
+    }
+}
+
+// Runs the jobs on `threads` threads, in order, within the memory budget; answers the file
+// parts each wrote. The first failure stops the others and is thrown.
+std::vector<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index& index,
+                                           const std::vector<DecodeJob>& jobs, int dirFd,
+                                           const std::vector<std::string>& paths,
+                                           const std::atomic<bool>* stop, unsigned threads) {
+    std::vector<std::vector<FilePart>> parts(jobs.size());
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::size_t next = 0;
+    std::uint64_t inUse = 0;
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    auto fail = [&](std::exception_ptr e) {  // with `mutex` held
+        if (!error) error = e;
+        failed = true;
+    };
+
+    auto worker = [&] {
+        for (;;) {
+            std::size_t j;
+            std::uint64_t cost;
+            {
+                std::unique_lock lock(mutex);
+                if (failed || next == jobs.size()) return;
+                j = next++;
+                cost = std::min(jobs[j].memory, kMemoryBudget);
+                while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
+                    freed.wait_for(lock, std::chrono::milliseconds(20));
+                    if (stop && stop->load())
+                        fail(std::make_exception_ptr(ExtractError("stopped")));
+                }
+                if (failed) return;
+                inUse += cost;
+            }
+            try {
+                const DecodeJob& job = jobs[j];
+                PartWriter writer(dirFd, index, paths, job.folder, job.unpackOffset, parts[j]);
+                DecodeRunTo(
+                    source, index.folders[job.folder], job.run,
+                    [&](const std::uint8_t* p, std::size_t n) { writer.Write(p, n); }, stop,
+                    &failed);
+                writer.Finish();
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                fail(std::current_exception());
+            }
+            {
+                std::lock_guard lock(mutex);
+                inUse -= cost;
+            }
+            freed.notify_all();
+        }
+    };
+
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
+    } catch (...) {
+        std::lock_guard lock(mutex);
+        fail(std::current_exception());
+    }
+    worker();
+    for (std::thread& t : helpers) t.join();
+    if (error) std::rethrow_exception(error);
+    return parts;
+}
+
+// Every file with data must be covered in full, in order, and match its checksum.
+void CheckFiles(const Index& index, const std::vector<Named>& named,
+                const std::vector<std::vector<FilePart>>& parts) {
+    std::vector<std::uint64_t> covered(index.entries.size(), 0);
+    std::vector<std::uint32_t> crc(index.entries.size(), 0);
+    for (const auto& job : parts) {
+        for (const FilePart& p : job) {
+            if (p.offset != covered[p.entry])
+                throw ExtractError(named[p.entry].path + ": the archive is damaged");
+            crc[p.entry] = Crc32Combine(crc[p.entry], p.crc, p.length);
+            covered[p.entry] += p.length;
+        }
+    }
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        const Entry& e = index.entries[i];
+        if (!e.hasStream) continue;
+        if (covered[i] != e.size)
+            throw ExtractError(named[i].path + ": the archive is damaged (data missing)");
+        if (crc[i] != e.crc)
+            throw ExtractError(named[i].path + ": bad CRC, the archive is damaged");
+    }
+}
+
+timespec FromFileTime(std::uint64_t filetime) {
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(filetime / 10000000) -
+                                   kSecondsFrom1601To1970);
+    t.tv_nsec = static_cast<long>(filetime % 10000000) * 100;
+    return t;
+}
+
+void SetFileDetails(int dirFd, const Index& index, const std::vector<Named>& named) {
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        const Entry& e = index.entries[i];
+        if (e.directory) continue;
+        const char* rel = named[i].path.c_str();
+        if (::fchmodat(dirFd, rel, NewFileMode(named[i].hasUnixMode, named[i].mode), 0) != 0)
+            throw ExtractError(named[i].path + ": " + std::strerror(errno));
+        if (e.hasMtime) {
+            const timespec times[2] = {FromFileTime(e.mtime), FromFileTime(e.mtime)};
+            if (::utimensat(dirFd, rel, times, AT_SYMLINK_NOFOLLOW) != 0)
+                throw ExtractError(named[i].path + ": " + std::strerror(errno));
+        }
+    }
+}
+
+}  // namespace
+
+SevenZipResult ExtractSevenZip(const fs::path& archive, const fs::path& stagingDir,
+                               const std::atomic<bool>* stop, unsigned threads) {
+    SevenZipResult result;
+    const FileSource source(archive);
+    Index index;
+    try {
+        index = ReadIndex(source, stop);
+        for (const Entry& e : index.entries)
+            if (e.hasStream && !e.hasCrc) throw SevenZipUnsupported("a file without a checksum");
+    } catch (const SevenZipUnsupported& e) {
+        result.unsupported = true;
+        result.why = e.what();
+        return result;
+    }
+    const std::vector<Named> named = CheckEntries(index);
+
+    Fd dir{::open(stagingDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) throw ExtractError(stagingDir.string() + ": " + std::strerror(errno));
+    CreateEntries(stagingDir, dir.fd, index, named);
+
+    std::vector<std::string> paths;
+    paths.reserve(named.size());
+    for (const Named& n : named) paths.push_back(n.path);
+    const std::vector<DecodeJob> jobs = PlanJobs(source, index, stop);
+    const auto parts = RunJobs(source, index, jobs, dir.fd, paths, stop, threads);
+    CheckFiles(index, named, parts);
+    SetFileDetails(dir.fd, index, named);
+
+    for (std::size_t i = 0; i < index.entries.size(); ++i)
+        result.entries.push_back(
+            {named[i].path, index.entries[i].directory, named[i].hasUnixMode, named[i].mode});
+    return result;
+}
