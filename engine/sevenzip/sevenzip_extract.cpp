@@ -18,7 +18,7 @@
 #include "byte_source.h"
 #include "crc32_combine.h"
 #include "decode_jobs.h"
-#include "entry_rules.h"
+#include "entry_names.h"
 #include "header_reader.h"
 #include "staged_files.h"
 #include "stream_decoder.h"
@@ -50,12 +50,12 @@ struct Named {
 // Names, checked against each other, and the stored Unix modes.
 std::vector<Named> CheckEntries(const Index& index) {
     std::vector<Named> named(index.entries.size());
-    NameSet set;
+    EntrySetChecker set;
     std::string why;
     for (std::size_t i = 0; i < index.entries.size(); ++i) {
         const Entry& e = index.entries[i];
         Named& n = named[i];
-        if (!NormaliseName(e.name, n.path, why)) throw ExtractError(e.name + ": " + why);
+        if (!NormaliseEntryName(e.name, n.path, why)) throw ExtractError(e.name + ": " + why);
         if (e.hasAttributes && (e.attributes & kUnixExtension)) {
             const mode_t mode = static_cast<mode_t>(e.attributes >> 16);
             const mode_t type = mode & S_IFMT;
@@ -203,7 +203,7 @@ void SetFileDetails(int dirFd, const Index& index, const std::vector<Named>& nam
         const Entry& e = index.entries[i];
         if (e.directory) continue;
         const char* rel = named[i].path.c_str();
-        if (::fchmodat(dirFd, rel, NewFileMode(named[i].hasUnixMode, named[i].mode), 0) != 0)
+        if (::fchmodat(dirFd, rel, ModeForNewFile(named[i].hasUnixMode, named[i].mode), 0) != 0)
             throw ExtractError(named[i].path + ": " + std::strerror(errno));
         if (e.hasMtime) {
             const timespec times[2] = {FromFileTime(e.mtime), FromFileTime(e.mtime)};
