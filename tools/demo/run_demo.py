@@ -5,7 +5,7 @@ game folder, and the launcher started in it.
   tools/demo/run_demo.py --build build [--headless] [--prepare-only] [--port 8717]
 
 The update server serves tools/demo/site (two web pages) plus what this script makes under
-demo-run/site: the three lists and the patch archives. The game folder is demo-run/game, made
+demo-run/site with zorv-publish: the three lists and the patch archives. The game folder is demo-run/game, made
 anew each time: no game.ver, a damaged bin/engine.dll, and an item table that matches the
 second server. Its client.exe stand-in shows what it was started with.
 """
@@ -17,7 +17,6 @@ import signal
 import subprocess
 import sys
 import time
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -49,53 +48,52 @@ fi
 """
 
 
-def crc_text(data):
-    return "%08X" % (zlib.crc32(data) & 0xFFFFFFFF)
-
-
-def make_archive(dat, name, files):
-    """A 7z archive made by 7-Zip holding files (relative name -> bytes)."""
-    src = os.path.join(dat, ".src-" + name)
-    shutil.rmtree(src, ignore_errors=True)
+def write_tree(root, files):
+    """Writes files (relative name -> bytes) under root."""
     for rel, data in files.items():
-        path = os.path.join(src, rel)
+        path = os.path.join(root, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    archive = os.path.join(dat, name)
-    if os.path.exists(archive):
-        os.remove(archive)
-    top = sorted({rel.split("/")[0] for rel in files})
-    subprocess.run(["7zz", "a", "-bso0", "-bsp0", archive] + top, cwd=src, check=True)
-    shutil.rmtree(src)
 
 
-def make_site(run):
+def make_site(run, build):
+    """The update site, made by zorv-publish as a publisher would: three versions of a game
+    folder, one file check and three servers with their item tables."""
+    publish = os.path.join(build, "tools", "zorv-publish")
+    if not os.path.exists(publish):
+        sys.exit("demo: %s is missing; build the project first" % publish)
+
+    def tool(*args):
+        subprocess.run([publish] + list(args), check=True, stdout=subprocess.DEVNULL)
+
     site = os.path.join(run, "site")
     shutil.rmtree(site, ignore_errors=True)
     shutil.copytree(os.path.join(HERE, "site"), site)
-    dat = os.path.join(site, "Launcher", "dat")
-    os.makedirs(dat)
+    src = os.path.join(run, "publish-src")
+    shutil.rmtree(src, ignore_errors=True)
+    tool("init", site)
+    # The game as published: version v holds the files of every patch up to v.
+    previous = os.path.join(src, "v0")
+    os.makedirs(previous)
     for v in (1, 2, 3):
+        current = os.path.join(src, "v%d" % v)
+        shutil.copytree(previous, current)
         # Some size to each patch, so the progress line has something to show.
-        blob = os.urandom(3_000_000 + v * 500_000)
-        make_archive(dat, "patch%d.7z" % v, {
+        write_tree(current, {
             "data/patch%d.txt" % v: ("Bản cập nhật %d\n" % v).encode(),
-            "data/textures/pack%d.dds" % v: blob,
+            "data/textures/pack%d.dds" % v: os.urandom(3_000_000 + v * 500_000),
         })
-    make_archive(dat, "engine.7z", {"bin/engine.dll": ENGINE_DLL})
-    for n, table in ITEM_TABLES.items():
-        make_archive(dat, "item_s%d.7z" % n,
-                     {"local/common/table/item_1.csv": table.encode()})
-    servers = "".join('"%s" "%s" "%s" "item_s%d.7z"\r\n'
-                      % (name, crc_text(ITEM_TABLES[n].encode()), arg, n)
-                      for n, name, arg in SERVERS)
-    with open(os.path.join(site, "Launcher", "svl.evp"), "wb") as f:
-        f.write(b"\xef\xbb\xbf" + servers.encode("utf-8"))
-    with open(os.path.join(site, "Launcher", "ipl.evp"), "wb") as f:
-        f.write(('"bin/engine.dll" "%s" "engine.7z"\r\n' % crc_text(ENGINE_DLL)).encode())
-    with open(os.path.join(site, "Launcher", "vsl.evp"), "wb") as f:
-        f.write(b'"patch1.7z"\r\n"patch2.7z"\r\n"patch3.7z"\r\n')
+        tool("version", site, "--from", previous, "--to", current)
+        previous = current
+    checked = os.path.join(src, "checked")
+    write_tree(checked, {"bin/engine.dll": ENGINE_DLL})
+    tool("check", site, "--game", checked, "bin/engine.dll")
+    for n, name, arg in SERVERS:
+        table = os.path.join(src, "item_s%d.csv" % n)
+        write_tree(src, {"item_s%d.csv" % n: ITEM_TABLES[n].encode()})
+        tool("server", site, "--name", name, "--item-table", table, "--arg", arg)
+    shutil.rmtree(src)
     # A patch comes in at a few MB a second, so the progress can be watched.
     with open(os.path.join(run, "rules.json"), "w") as f:
         json.dump({"/Launcher/dat/patch*": {"trickle": 2_500_000}}, f)
@@ -143,7 +141,7 @@ def main():
     build = os.path.abspath(args.build)
     run = os.path.abspath(args.run_dir)
     os.makedirs(run, exist_ok=True)
-    site = make_site(run)
+    site = make_site(run, build)
     game = make_game(run)
     server = start_server(run, site, args.port)
     print("demo: update server and web site on http://127.0.0.1:%d, game folder %s"

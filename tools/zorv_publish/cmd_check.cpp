@@ -1,7 +1,96 @@
-// zorv-publish check SITE --game DIR PATH...: file checks with their repair archives.
-#include "commands.h"
-#include "publish_error.h"
+// zorv-publish check SITE --game DIR PATH...: file-check records for game files, each with a
+// repair archive holding the file as it is in DIR. A record of the same path is renewed where it
+// stands.
+#include <algorithm>
+#include <cstdio>
 
-int RunCheck(const Invocation&) {
-    throw PublishError("not written yet");
+#include "archive_maker.h"
+#include "archive_names.h"
+#include "atomic_write.h"
+#include "commands.h"
+#include "crc32.h"
+#include "finish_write.h"
+#include "publish_error.h"
+#include "site_lists.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path with '/' separators; refuses what cannot name a file inside the game folder.
+std::string GamePath(const std::string& given) {
+    std::string path = given;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    while (path.rfind("./", 0) == 0) path.erase(0, 2);
+    if (path.empty() || path[0] == '/' || path.find(':') != std::string::npos)
+        throw PublishError("\"" + given + "\": give a path relative to the game folder");
+    for (const auto& part : fs::path(path))
+        if (part == ".." || part == ".")
+            throw PublishError("\"" + given + "\": give a path inside the game folder");
+    return path;
+}
+
+}  // namespace
+
+int RunCheck(const Invocation& args) {
+    const auto game = args.Value("--game");
+    if (args.words.size() < 2 || !game) {
+        std::fputs("zorv-publish check: give the site, --game DIR and one or more paths\n", stderr);
+        return kExitUsage;
+    }
+    const SiteLayout site{args.words[0]};
+    if (!fs::is_directory(site.Dat()))
+        throw PublishError(site.root.string() + ": no site here (zorv-publish init makes one)");
+    SiteLists lists = ReadSiteLists(site);
+
+    struct Pending {
+        std::string path, archive;
+    };
+    std::vector<Pending> toMake;
+    const CCrc32 crc;
+    for (std::size_t i = 1; i < args.words.size(); ++i) {
+        const std::string path = GamePath(args.words[i]);
+        const fs::path file = fs::path(*game) / path;
+        if (fs::is_symlink(file) || !fs::is_regular_file(file))
+            throw PublishError(file.string() + ": not a plain file");
+        std::uint32_t value = 0;
+        if (!crc.FileChecksum(file, value)) throw PublishError(file.string() + ": cannot be read");
+        const std::string checksum = ChecksumTextUpper(value);
+
+        auto record = std::find_if(lists.fileChecks.begin(), lists.fileChecks.end(),
+                                   [&](const FileCheckRecord& r) {
+                                       std::string p = r.path;
+                                       std::replace(p.begin(), p.end(), '\\', '/');
+                                       return p == path;
+                                   });
+        if (record == lists.fileChecks.end()) {
+            if (lists.fileChecks.size() >= static_cast<std::size_t>(kMaxFileChecks))
+                throw PublishError(
+                    "ipl.evp would hold more than ten file checks, all the "
+                    "launcher reads");
+            lists.fileChecks.push_back({path, "", ""});
+            record = lists.fileChecks.end() - 1;
+        } else if (record->checksum == checksum &&
+                   fs::is_regular_file(site.Archive(record->archive))) {
+            std::printf("%s: unchanged, kept with %s\n", path.c_str(), record->archive.c_str());
+            continue;
+        }
+        std::string archive = FreeArchiveName(site, "fix_" + path);
+        for (const auto& p : toMake)  // two paths that make the same name in one run
+            if (p.archive == archive)
+                archive = FreeArchiveName(site, "fix_" + path + "_" + std::to_string(i));
+        *record = {path, checksum, archive};
+        toMake.push_back({path, archive});
+    }
+    const std::string listText = FormatFileCheckList(lists.fileChecks);  // refuses before work
+
+    std::vector<fs::path> written;
+    for (const auto& p : toMake) {
+        MakeArchive(site.Archive(p.archive), *game, {p.path});
+        written.push_back(site.Archive(p.archive));
+        std::printf("%s: repaired by %s\n", p.path.c_str(), p.archive.c_str());
+    }
+    WriteFileReplacing(site.FileCheckList(), listText);
+    written.push_back(site.FileCheckList());
+    return FinishWrite(site, written, args);
 }

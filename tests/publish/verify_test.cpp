@@ -1,0 +1,293 @@
+// verify finds every problem that would keep a player from updating cleanly, each with where it
+// is; the writing commands refuse input that would break a list, and change nothing then.
+#include <functional>
+
+#include "crc32.h"
+#include "hostile_archive.h"
+#include "publish_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Crc(const std::string& bytes) {
+    return ChecksumTextUpper(CCrc32::Compute(bytes.data(), bytes.size()));
+}
+
+class Verify : public PublishFixture {
+protected:
+    const std::string item = "id,name\n1,Kiếm\n";
+    fs::path game = work / "game";
+
+    // A sound site made by the tool: one server, one file check, one version.
+    void SetUp() override {
+        WriteTree(game, {{"bin/engine.dll", {std::string(5000, 'x')}},
+                         {"data/a.txt", {"a\n"}},
+                         {"local/common/table/item_1.csv", {item}}});
+        ASSERT_EQ(Publish("init " + Q(Site())), 0) << out;
+        ASSERT_EQ(Publish("server " + Q(Site()) + " --name S --item-table " +
+                          Q(game / "local/common/table/item_1.csv") + " --arg -s1"),
+                  0)
+            << out;
+        ASSERT_EQ(Publish("check " + Q(Site()) + " --game " + Q(game) + " bin/engine.dll"), 0)
+            << out;
+        fs::create_directories(work / "empty");
+        ASSERT_EQ(
+            Publish("version " + Q(Site()) + " --from " + Q(work / "empty") + " --to " + Q(game)),
+            0)
+            << out;
+        fs::copy(Site(), work / "pristine", fs::copy_options::recursive);
+    }
+
+    // The sound site again, as SetUp made it.
+    void Restore() {
+        fs::remove_all(Site());
+        fs::copy(work / "pristine", Site(), fs::copy_options::recursive);
+    }
+
+    fs::path Lists(const char* name) { return Site() / "Launcher" / name; }
+    fs::path Dat(const std::string& name) { return Site() / "Launcher/dat" / name; }
+
+    // An archive on the site made by 7-Zip from `files` with `options`.
+    void Archive(const std::string& name, const GameTree& files, const std::string& options) {
+        const fs::path from = work / ("src-" + name);
+        WriteTree(from, files);
+        std::vector<std::string> names;
+        for (const auto& [rel, f] : files) names.push_back(rel);
+        fs::remove(Dat(name));
+        Make7z(Dat(name), from, names, options);
+    }
+    void VersionOf(const std::string& archive) {
+        WriteFile(Lists("vsl.evp"), "\"patch1.7z\"\r\n\"" + archive + "\"\r\n");
+    }
+};
+
+struct BrokenSite {
+    const char* name;
+    std::function<void()> breakIt;
+    std::vector<std::string> expected;  // each must appear in one problem line
+};
+
+TEST_F(Verify, ASoundSiteHasNoProblem) {
+    EXPECT_EQ(Publish("verify " + Q(Site())), 0) << out;
+    EXPECT_NE(out.find("no problem"), std::string::npos) << out;
+}
+
+TEST_F(Verify, ReportsEachProblemWithWhereItIs) {
+    const std::vector<BrokenSite> cases = {
+        {"quote in a server field",
+         [this] {
+             WriteFile(Lists("svl.evp"),
+                       "\"S \"Hai\"\" \"" + Crc(item) + "\" \"-s1\" \"item_s1.7z\"\r\n");
+         },
+         {"svl.evp: record 2 has 2 of its 8 quotes", "svl.evp server 1 \"S \": item checksum"}},
+        {"wrong number of fields in the file checks",
+         [this] { WriteFile(Lists("ipl.evp"), "\"bin/engine.dll\" \"12345678\""); },
+         {"ipl.evp: record 1 has 4 of its 6 quotes"}},
+        {"odd quotes in the version list",
+         [this] { WriteFile(Lists("vsl.evp"), "\"patch1.7z\" \"patch2.7z"); },
+         {"vsl.evp: an odd number of quotes (3)"}},
+        {"eleven servers",
+         [this] {
+             std::string list;
+             for (int i = 0; i < 11; ++i)
+                 list +=
+                     "\"S" + std::to_string(i) + "\" \"" + Crc(item) + "\" \"-s\" \"item_s1.7z\"\n";
+             WriteFile(Lists("svl.evp"), list);
+         },
+         {"svl.evp: 11 servers: the launcher reads only the first 10"}},
+        {"eleven file checks",
+         [this] {
+             std::string list;
+             for (int i = 0; i < 11; ++i)
+                 list += "\"bin/engine.dll\" \"" + Crc(std::string(5000, 'x')) +
+                         "\" \"fix_bin_engine.dll.7z\"\n";
+             WriteFile(Lists("ipl.evp"), list);
+         },
+         {"ipl.evp: 11 file checks: the launcher reads only the first 10"}},
+        {"a hundred and one versions",
+         [this] {
+             std::string list;
+             for (int i = 0; i < 101; ++i) list += "\"patch1.7z\"";
+             WriteFile(Lists("vsl.evp"), list);
+         },
+         {"vsl.evp: 101 versions: the launcher reads only the first 100"}},
+        {"a missing archive",
+         [this] { VersionOf("patch9.7z"); },
+         {"Launcher/dat/patch9.7z: missing (named by vsl.evp version 2)"}},
+        {"an archive name that is no plain file name",
+         [this] { VersionOf("../x.7z"); },
+         {"vsl.evp version 2: archive name \"../x.7z\" is no plain file name"}},
+        {"a lower-case checksum",
+         [this] {
+             std::string crc = Crc(item);
+             for (char& c : crc) c = static_cast<char>(std::tolower(c));
+             WriteFile(Lists("svl.evp"), "\"S\" \"" + crc + "\" \"-s1\" \"item_s1.7z\"");
+         },
+         {"svl.evp server 1 \"S\": item checksum \""}},
+        {"PPMd with the x86 filter on an .exe",
+         [this] {
+             Archive("p.7z", {{"game.exe", {std::string(70000, 'M')}}}, "-m0=BCJ -m1=PPMd");
+             VersionOf("p.7z");
+         },
+         {"Launcher/dat/p.7z: the launcher cannot install it", "(named by vsl.evp version 2)"}},
+        {"the ARM64 filter",
+         [this] {
+             Archive("arm.7z", {{"lib.so", {std::string(70000, 'A')}}}, "-mf=ARM64");
+             VersionOf("arm.7z");
+         },
+         {"Launcher/dat/arm.7z: the launcher cannot install it"}},
+        {"Deflate64",
+         [this] {
+             Archive("d64.7z", {{"a.txt", {std::string(7000, 'd')}}}, "-m0=Deflate64");
+             VersionOf("d64.7z");
+         },
+         {"Launcher/dat/d64.7z: the launcher cannot install it"}},
+        {"encryption",
+         [this] {
+             Archive("enc.7z", {{"a.txt", {"secret"}}}, "-psecret");
+             VersionOf("enc.7z");
+         },
+         {"Launcher/dat/enc.7z: the launcher cannot install it"}},
+        {"a link",
+         [this] {
+             WriteRaw7z(Dat("link.7z"), {{"a.txt", "a"}, {"l", "", "/etc/passwd"}});
+             VersionOf("link.7z");
+         },
+         {"Launcher/dat/link.7z: the launcher cannot install it"}},
+        {"a name leading out of the folder",
+         [this] {
+             WriteHand7z(Dat("dots.7z"), {{"../evil.txt", "x"}});
+             VersionOf("dots.7z");
+         },
+         {"Launcher/dat/dots.7z: the launcher cannot install it"}},
+        {"an absolute name",
+         [this] {
+             WriteHand7z(Dat("abs.7z"), {{"/tmp/evil.txt", "x"}});
+             VersionOf("abs.7z");
+         },
+         {"Launcher/dat/abs.7z: the launcher cannot install it"}},
+        {"a damaged archive",
+         [this] {
+             std::string bytes = ReadFile(Dat("patch1.7z"));
+             bytes.resize(bytes.size() / 2);
+             WriteFile(Dat("patch1.7z"), bytes);
+         },
+         {"Launcher/dat/patch1.7z: the launcher cannot install it"}},
+        {"a file-check checksum that does not match the repair archive",
+         [this] {
+             WriteFile(Lists("ipl.evp"),
+                       "\"bin/engine.dll\" \"0BADC0DE\" \"fix_bin_engine.dll.7z\"");
+         },
+         {"ipl.evp file check 1 \"bin/engine.dll\": \"bin/engine.dll\" in "
+          "fix_bin_engine.dll.7z has checksum"}},
+        {"a repair archive without the file",
+         [this] {
+             WriteFile(Lists("ipl.evp"),
+                       "\"bin/other.dll\" \"" + Crc("x") + "\" \"fix_bin_engine.dll.7z\"");
+         },
+         {"Launcher/dat/fix_bin_engine.dll.7z: holds no \"bin/other.dll\""}},
+        {"an item table that does not match the server's checksum",
+         [this] { WriteFile(Lists("svl.evp"), "\"S\" \"0BADC0DE\" \"-s1\" \"item_s1.7z\""); },
+         {"svl.evp server 1 \"S\": \"local/common/table/item_1.csv\" in item_s1.7z has "
+          "checksum"}},
+        {"a file-check path leading out of the game folder",
+         [this] {
+             WriteFile(Lists("ipl.evp"),
+                       "\"..\\engine.dll\" \"12345678\" \"fix_bin_engine.dll.7z\"");
+         },
+         {"ipl.evp file check 1 \"..\\engine.dll\": file path \"..\\engine.dll\" leads out"}},
+        {"a server list that is not UTF-8",
+         [this] {
+             WriteFile(Lists("svl.evp"), "\"S\xff\" \"" + Crc(item) + "\" \"-s1\" \"item_s1.7z\"");
+         },
+         {"svl.evp: the text is not valid UTF-8 after its first 2 bytes"}},
+        {"a NUL byte in the version list",
+         [this] { WriteFile(Lists("vsl.evp"), std::string("\"patch1.7z\"\0\"x.7z\"", 19)); },
+         {"vsl.evp: a NUL byte at offset 11"}},
+        {"a missing list", [this] { fs::remove(Lists("ipl.evp")); }, {"Launcher/ipl.evp: missing"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        c.breakIt();
+        EXPECT_EQ(Publish("verify " + Q(Site())), 1) << out;
+        for (const auto& e : c.expected) EXPECT_NE(out.find(e), std::string::npos) << out;
+    }
+}
+
+TEST_F(Verify, ReadsASiteOverHttpAsTheLauncherDoes) {
+    TestServer server(Site());
+    EXPECT_EQ(Publish("verify " + server.base()), 0) << out;
+    EXPECT_EQ(Publish("verify " + server.base() + "/Launcher/"), 0) << out;
+    fs::remove(Dat("patch1.7z"));
+    EXPECT_EQ(Publish("verify " + server.base()), 1) << out;
+    EXPECT_NE(out.find(server.base() + "/Launcher/dat/patch1.7z: "), std::string::npos) << out;
+    EXPECT_NE(out.find("404"), std::string::npos) << out;
+}
+
+TEST_F(Verify, WritingCommandsRefuseWhatWouldBreakAListAndChangeNothing) {
+    const std::string servers = ReadFile(Lists("svl.evp"));
+    const std::string checks = ReadFile(Lists("ipl.evp"));
+    const std::string item = Q(game / "local/common/table/item_1.csv");
+    EXPECT_EQ(
+        Publish("server " + Q(Site()) + " --name 'A \"B\"' --item-table " + item + " --arg x"), 1);
+    EXPECT_NE(out.find("double quote"), std::string::npos) << out;
+    EXPECT_EQ(
+        Publish("server " + Q(Site()) + " --name A --item-table " + item + " --arg 'say \"hi\"'"),
+        1);
+    for (int i = 2; i <= 10; ++i)
+        ASSERT_EQ(Publish("server " + Q(Site()) + " --name S" + std::to_string(i) +
+                          " --item-table " + item + " --arg x"),
+                  0)
+            << out;
+    const std::string ten = ReadFile(Lists("svl.evp"));
+    const auto datCount = [&] {
+        return std::distance(fs::directory_iterator(Site() / "Launcher/dat"),
+                             fs::directory_iterator());
+    };
+    const auto archives = datCount();
+    EXPECT_EQ(Publish("server " + Q(Site()) + " --name S11 --item-table " + item + " --arg x"), 1);
+    EXPECT_NE(out.find("ten servers"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Lists("svl.evp")), ten);
+    EXPECT_EQ(datCount(), archives);  // no archive left behind either
+    EXPECT_NE(ten, servers);
+
+    // Eleven file checks in one go: none is written.
+    std::string paths;
+    for (int i = 0; i < 10; ++i) {
+        WriteFile(game / ("f" + std::to_string(i)), std::to_string(i));
+        paths += " f" + std::to_string(i);
+    }
+    EXPECT_EQ(Publish("check " + Q(Site()) + " --game " + Q(game) + paths), 1);
+    EXPECT_NE(out.find("more than ten file checks"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Lists("ipl.evp")), checks);
+    EXPECT_EQ(Publish("check " + Q(Site()) + " --game " + Q(game) + " ../etc/passwd"), 1);
+
+    // A hundred versions already: no 101st.
+    std::string versions;
+    for (int i = 0; i < 100; ++i) versions += "\"patch1.7z\"\r\n";
+    WriteFile(Lists("vsl.evp"), versions);
+    EXPECT_EQ(Publish("version " + Q(Site()) + " --from " + Q(work / "empty") + " --to " + Q(game)),
+              1);
+    EXPECT_NE(out.find("hundred versions"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Lists("vsl.evp")), versions);
+
+    // A list someone broke by hand is not written over.
+    WriteFile(Lists("svl.evp"), "\"a\" \"b\" \"c");
+    EXPECT_EQ(Publish("server " + Q(Site()) + " --name A --item-table " + item + " --arg x"), 1);
+    EXPECT_NE(out.find("repair the list first"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Lists("svl.evp")), "\"a\" \"b\" \"c");
+}
+
+TEST_F(Verify, LinksInANewVersionAreRefused) {
+    fs::create_directories(work / "linked");
+    WriteFile(work / "linked/a.txt", "a");
+    fs::create_symlink("/etc/passwd", work / "linked/pw");
+    EXPECT_EQ(
+        Publish("version " + Q(Site()) + " --from " + Q(game) + " --to " + Q(work / "linked")), 1);
+    EXPECT_NE(out.find("links and special files cannot be published"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Lists("vsl.evp")), "\"patch1.7z\"\r\n");
+}
+
+}  // namespace
