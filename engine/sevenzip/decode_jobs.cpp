@@ -1,7 +1,5 @@
 #include "decode_jobs.h"
 
-#include <algorithm>
-
 #include "archive_extract.h"
 #include "lzma2_chunks.h"
 
@@ -32,7 +30,7 @@ std::vector<DecodeJob> PlanJobs(const ByteSource& source, const Index& index,
         const bool splittable =
             f.method == Method::Lzma2 && !f.bcj && f.unpackSize >= 2 * kMinJobOutput;
         std::vector<Lzma2Part> parts;
-        if (splittable) parts = SplitLzma2(source, f.packOffset, f.packSize, stop);
+        if (splittable) parts = SplitLzma2(source, f.packOffset, f.packSize, kMinJobOutput, stop);
         if (parts.size() < 2) {
             jobs.push_back(WholeFolder(index, i));
             continue;
@@ -40,19 +38,14 @@ std::vector<DecodeJob> PlanJobs(const ByteSource& source, const Index& index,
         std::uint64_t total = 0;
         for (const Lzma2Part& p : parts) total += p.unpackSize;
         if (total != f.unpackSize) throw ExtractError("the archive is damaged: folder size");
-        std::size_t at = 0;
-        while (at < parts.size()) {
+        for (const Lzma2Part& p : parts) {
             DecodeJob job;
             job.folder = i;
-            job.run.packOffset = f.packOffset + parts[at].packOffset;
-            job.unpackOffset = parts[at].unpackOffset;
-            job.run.longestReach = 0;
-            while (at < parts.size() && job.run.unpackSize < kMinJobOutput) {
-                job.run.packSize += parts[at].packSize;
-                job.run.unpackSize += parts[at].unpackSize;
-                job.run.longestReach = std::max(job.run.longestReach, parts[at].unpackSize);
-                ++at;
-            }
+            job.run.packOffset = f.packOffset + p.packOffset;
+            job.run.packSize = p.packSize;
+            job.run.unpackSize = p.unpackSize;
+            job.run.longestReach = p.longestRun;
+            job.unpackOffset = p.unpackOffset;
             jobs.push_back(job);
         }
     }

@@ -13,10 +13,12 @@ namespace {
 }  // namespace
 
 std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset,
-                                  std::uint64_t size, const std::atomic<bool>* stop) {
+                                  std::uint64_t size, std::uint64_t minPart,
+                                  const std::atomic<bool>* stop) {
     std::vector<Lzma2Part> parts;
     std::uint64_t pos = 0;
     std::uint64_t unpacked = 0;
+    std::uint64_t run = 0;  // output since the last reset
     unsigned sinceCheck = 0;
     while (pos < size) {
         if (++sinceCheck == 4096) {
@@ -55,9 +57,15 @@ std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset
             Damaged("an LZMA2 chunk runs past its stream");
         if (parts.empty() && !reset) Damaged("an LZMA2 stream does not start afresh");
         if (reset) {
-            if (!parts.empty()) parts.back().packSize = pos - parts.back().packOffset;
-            parts.push_back({pos, 0, unpacked, 0});
+            run = 0;
+            if (parts.empty() || parts.back().unpackSize >= minPart) {
+                if (!parts.empty()) parts.back().packSize = pos - parts.back().packOffset;
+                if (parts.size() == kMaxLzma2Parts) return {};
+                parts.push_back({pos, 0, unpacked, 0, 0});
+            }
         }
+        run += unpackSize;
+        parts.back().longestRun = std::max(parts.back().longestRun, run);
         parts.back().unpackSize += unpackSize;
         unpacked += unpackSize;
         pos += headerSize + packSize;

@@ -16,13 +16,19 @@ struct Lzma2Part {
     std::uint64_t packSize = 0;
     std::uint64_t unpackOffset = 0;
     std::uint64_t unpackSize = 0;
+    std::uint64_t longestRun = 0;  // the most output between two dictionary resets in it
 };
+
+// More parts than this are not worth a thread each: such a stream is decoded whole.
+inline constexpr std::size_t kMaxLzma2Parts = 1 << 16;
 
 // Walks the chunk headers of the stream at `offset` (`size` packed bytes) without decoding
 // anything: each header gives its chunk's packed and unpacked size. Answers the stream cut at
-// every dictionary reset; the last part runs to the end of the stream (its end marker
-// included). Throws ExtractError when a header is invalid or a chunk runs past the stream.
+// dictionary resets into parts of at least `minPart` output (the last may be smaller; it runs
+// to the end of the stream, end marker included), or none when there would be more than
+// kMaxLzma2Parts. Throws ExtractError when a header is invalid or a chunk runs past the stream.
 std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset,
-                                  std::uint64_t size, const std::atomic<bool>* stop);
+                                  std::uint64_t size, std::uint64_t minPart,
+                                  const std::atomic<bool>* stop);
 
 }  // namespace sevenzip

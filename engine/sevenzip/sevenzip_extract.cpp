@@ -78,10 +78,15 @@ void MakeFolders(const fs::path& staging, const std::string& rel, std::set<std::
     made.insert(rel);
 }
 
+void CheckStop(const std::atomic<bool>* stop, std::size_t i) {
+    if (i % 256 == 0 && stop && stop->load()) throw ExtractError("stopped");
+}
+
 void CreateEntries(const fs::path& staging, int dirFd, const Index& index,
-                   const std::vector<Named>& named) {
+                   const std::vector<Named>& named, const std::atomic<bool>* stop) {
     std::set<std::string> made;
     for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        CheckStop(stop, i);
         const std::string& rel = named[i].path;
         if (index.entries[i].directory) {
             MakeFolders(staging, rel, made);
@@ -198,8 +203,10 @@ timespec FromFileTime(std::uint64_t filetime) {
     return t;
 }
 
-void SetFileDetails(int dirFd, const Index& index, const std::vector<Named>& named) {
+void SetFileDetails(int dirFd, const Index& index, const std::vector<Named>& named,
+                    const std::atomic<bool>* stop) {
     for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        CheckStop(stop, i);
         const Entry& e = index.entries[i];
         if (e.directory) continue;
         const char* rel = named[i].path.c_str();
@@ -233,7 +240,7 @@ SevenZipResult ExtractSevenZip(const fs::path& archive, const fs::path& stagingD
 
     Fd dir{::open(stagingDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) throw ExtractError(stagingDir.string() + ": " + std::strerror(errno));
-    CreateEntries(stagingDir, dir.fd, index, named);
+    CreateEntries(stagingDir, dir.fd, index, named, stop);
 
     std::vector<std::string> paths;
     paths.reserve(named.size());
@@ -241,7 +248,7 @@ SevenZipResult ExtractSevenZip(const fs::path& archive, const fs::path& stagingD
     const std::vector<DecodeJob> jobs = PlanJobs(source, index, stop);
     const auto parts = RunJobs(source, index, jobs, dir.fd, paths, stop, threads);
     CheckFiles(index, named, parts);
-    SetFileDetails(dir.fd, index, named);
+    SetFileDetails(dir.fd, index, named, stop);
 
     for (std::size_t i = 0; i < index.entries.size(); ++i)
         result.entries.push_back(
