@@ -5,6 +5,11 @@ Each pair runs alternately (A B A B ...) and the ratio A/B is taken pair by pair
 the machine's speed cancel out; the medians are printed.
 
   bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5] [checksum download extract cancel]
+      [publish] [--publish-mib 1024]
+
+publish (only when named; heavy): `zorv-publish version` on a game change of --publish-mib MiB
+(half incompressible, half text tables) against `7zz a` with 7-Zip's defaults (wall time and
+archive size), then `zorv-publish verify` on that site against `7zz t` on its archive.
 """
 import argparse
 import os
@@ -77,11 +82,88 @@ def make_tree_archive(work):
     return archive
 
 
+def make_game_change(root, total):
+    """Two versions of a game folder: `new` adds `total` bytes to `old`, half incompressible
+    (textures), half text tables, in files of about 8 MiB."""
+    old, new = os.path.join(root, "old"), os.path.join(root, "new")
+    stamp = os.path.join(root, "made-%d" % total)
+    if os.path.exists(stamp):
+        return old, new
+    shutil.rmtree(root, ignore_errors=True)
+    for tree in (old, new):
+        os.makedirs(os.path.join(tree, "bin"))
+        with open(os.path.join(tree, "bin", "readme.txt"), "w") as f:
+            f.write("unchanged\n")
+    rng = random.Random(11)
+    words = [("item%d" % i).encode() for i in range(2000)]
+    size, n = 0, 0
+    while size < total:
+        folder = os.path.join(new, "data", "pack%02d" % (n // 16))
+        os.makedirs(folder, exist_ok=True)
+        if n % 2 == 0:
+            data = os.urandom(8 << 20)
+            name = "tex%03d.dds" % n
+        else:
+            lines = []
+            length = 0
+            while length < 8 << 20:
+                line = b",".join([str(rng.randrange(100000)).encode()] +
+                                 [rng.choice(words) for _ in range(8)])
+                lines.append(line)
+                length += len(line) + 1
+            data = b"\n".join(lines)
+            name = "table%03d.csv" % n
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        size += len(data)
+        n += 1
+    open(stamp, "w").close()
+    return old, new
+
+
+def publish(build, work, runs, mib):
+    """zorv-publish version against `7zz a` with 7-Zip's defaults on the same change, and
+    zorv-publish verify against `7zz t` on the archive it made. No warm-up pair: each run takes
+    minutes; the first pass reads the files into the page cache for both."""
+    tool = os.path.abspath(os.path.join(build, "tools", "zorv-publish"))
+    root = os.path.join(work, "publish")
+    old, new = make_game_change(os.path.join(root, "trees"), mib << 20)
+    site = os.path.join(root, "site")
+    theirs_archive = os.path.join(root, "7zz-defaults.7z")
+    ours_archive = os.path.join(site, "Launcher", "dat", "bench.7z")
+    subprocess.run("cat %s/*/*/* > /dev/null" % new, shell=True, check=True)
+
+    def fresh():
+        shutil.rmtree(site, ignore_errors=True)
+        if os.path.exists(theirs_archive):
+            os.remove(theirs_archive)
+        subprocess.run([tool, "init", site], check=True, stdout=subprocess.DEVNULL)
+
+    ours = "%s version %s --from %s --to %s --archive bench.7z" % (tool, site, old, new)
+    theirs = "cd %s && 7zz a -bso0 -bsp0 %s ." % (new, theirs_archive)
+    a, b, wall, size = [], [], [], []
+    for _ in range(runs):
+        fresh()
+        a.append(timed(ours))
+        b.append(timed(theirs))
+        wall.append(a[-1] / b[-1])
+        size.append(os.path.getsize(ours_archive) / os.path.getsize(theirs_archive))
+    print("publish    %d MiB change: ours median %.1f s  7zz a median %.1f s  wall ratio median "
+          "%.3f (min %.3f, max %.3f)  size ratio %.4f (%d vs %d bytes)"
+          % (mib, statistics.median(a), statistics.median(b), statistics.median(wall),
+             min(wall), max(wall), statistics.median(size), os.path.getsize(ours_archive),
+             os.path.getsize(theirs_archive)), flush=True)
+    pair("verify", "%s verify %s" % (tool, site),
+         "7zz t -bso0 -bsp0 %s" % ours_archive, runs)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--work", default="/tmp/zorv-bench")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--publish-mib", type=int, default=1024,
+                        help="size of the game change for the publish case")
     parser.add_argument("which", nargs="*", default=["checksum", "download", "extract", "cancel"])
     args = parser.parse_args()
     bench = os.path.abspath(os.path.join(args.build, "bench", "zorv-bench"))
@@ -112,6 +194,9 @@ def main():
     finally:
         if server:
             server.kill()
+
+    if "publish" in args.which:
+        publish(args.build, args.work, args.runs, args.publish_mib)
 
     if "extract" in args.which:
         archive = make_tree_archive(args.work)

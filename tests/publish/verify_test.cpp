@@ -167,6 +167,12 @@ TEST_F(Verify, ReportsEachProblemWithWhereItIs) {
              VersionOf("abs.7z");
          },
          {"Launcher/dat/abs.7z: the launcher cannot install it"}},
+        {"a file inside something stored as a file",
+         [this] {
+             WriteHand7z(Dat("clash.7z"), {{"a", "x"}, {"a/b", "y"}});
+             VersionOf("clash.7z");
+         },
+         {"Launcher/dat/clash.7z: the launcher cannot install it"}},
         {"a damaged archive",
          [this] {
              std::string bytes = ReadFile(Dat("patch1.7z"));
@@ -196,7 +202,8 @@ TEST_F(Verify, ReportsEachProblemWithWhereItIs) {
              WriteFile(Lists("ipl.evp"),
                        "\"..\\engine.dll\" \"12345678\" \"fix_bin_engine.dll.7z\"");
          },
-         {"ipl.evp file check 1 \"..\\engine.dll\": file path \"..\\engine.dll\" leads out"}},
+         {"ipl.evp file check 1 \"..\\engine.dll\": file path \"..\\engine.dll\": path leads out "
+          "of the folder"}},
         {"a server list that is not UTF-8",
          [this] {
              WriteFile(Lists("svl.evp"), "\"S\xff\" \"" + Crc(item) + "\" \"-s1\" \"item_s1.7z\"");

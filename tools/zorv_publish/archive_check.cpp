@@ -1,9 +1,8 @@
 #include "archive_check.h"
 
-#include <algorithm>
-
 #include "archive_extract.h"
 #include "crc32.h"
+#include "entry_names.h"
 #include "scratch_folder.h"
 #include "utf8_thread_locale.h"
 
@@ -21,13 +20,12 @@ ArchiveCheck CheckArchive(const fs::path& archive, const std::vector<std::string
     }
     out.installable = true;
     const CCrc32 crc;
-    for (std::string rel : files) {
-        const std::string asked = rel;
-        std::replace(rel.begin(), rel.end(), '\\', '/');
+    for (const std::string& asked : files) {
+        std::string rel, why;
         std::uint32_t value = 0;
         std::error_code ec;
-        const fs::path installed = game.path() / fs::path(rel).relative_path();
-        if (fs::is_regular_file(installed, ec) && crc.FileChecksum(installed, value))
+        if (NormaliseEntryName(asked, rel, why) && fs::is_regular_file(game.path() / rel, ec) &&
+            crc.FileChecksum(game.path() / rel, value))
             out.checksums[asked] = value;
         else
             out.checksums[asked] = std::nullopt;

@@ -9,6 +9,7 @@
 #include "atomic_write.h"
 #include "commands.h"
 #include "crc32.h"
+#include "entry_names.h"
 #include "finish_write.h"
 #include "publish_error.h"
 #include "site_lists.h"
@@ -17,16 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The path with '/' separators; refuses what cannot name a file inside the game folder.
+// The path in its normal form ('/' separators); refuses what cannot name a file inside the
+// game folder.
 std::string GamePath(const std::string& given) {
-    std::string path = given;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    while (path.rfind("./", 0) == 0) path.erase(0, 2);
-    if (path.empty() || path[0] == '/' || path.find(':') != std::string::npos)
-        throw PublishError("\"" + given + "\": give a path relative to the game folder");
-    for (const auto& part : fs::path(path))
-        if (part == ".." || part == ".")
-            throw PublishError("\"" + given + "\": give a path inside the game folder");
+    std::string path, why;
+    if (!NormaliseEntryName(given, path, why)) throw PublishError("\"" + given + "\": " + why);
     return path;
 }
 
@@ -59,9 +55,8 @@ int RunCheck(const Invocation& args) {
 
         auto record = std::find_if(lists.fileChecks.begin(), lists.fileChecks.end(),
                                    [&](const FileCheckRecord& r) {
-                                       std::string p = r.path;
-                                       std::replace(p.begin(), p.end(), '\\', '/');
-                                       return p == path;
+                                       std::string p, why;
+                                       return NormaliseEntryName(r.path, p, why) && p == path;
                                    });
         if (record == lists.fileChecks.end()) {
             if (lists.fileChecks.size() >= static_cast<std::size_t>(kMaxFileChecks))

@@ -9,6 +9,7 @@
 #include "archive_check.h"
 #include "commands.h"
 #include "crc32.h"
+#include "entry_names.h"
 #include "list_text.h"
 #include "patch_step.h"
 #include "remote_lists.h"
@@ -49,18 +50,8 @@ std::string ArchiveNameTrouble(const std::string& name) {
 
 // Why a file-check path cannot name a file in the game folder, or empty.
 std::string GamePathTrouble(const std::string& path) {
-    if (path.empty()) return "the file path is empty";
-    if (path[0] == '/' || path[0] == '\\' ||
-        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))))
-        return "file path " + Quote(path) + " is absolute; it must be relative to the game folder";
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return "file path " + Quote(path) + " leads out of the game folder";
-        start = end + 1;
-    }
+    std::string normal, why;
+    if (!NormaliseEntryName(path, normal, why)) return "file path " + Quote(path) + ": " + why;
     return {};
 }
 
