@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <utility>
 
 #include "archive_download.h"
 #include "control_id.h"
@@ -11,12 +12,14 @@
 #include "launcher_state.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
+#include "run_log.h"
 #include "status_texts.h"
 
 // The images and icon are compiled into this library; make sure they are registered.
 static void InitLauncherResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(launcher);
+        Q_INIT_RESOURCE(offline);
         return true;
     }();
     (void)done;
@@ -65,6 +68,11 @@ CStandardDialog* CDemoTranslucentDlg::CreateStandardDialog() {
     return new CProgressExDlg(this, m_settings);
 }
 
+void CDemoTranslucentDlg::showEvent(QShowEvent* event) {
+    CTranslucentDialog::showEvent(event);
+    if (!std::exchange(m_bShownOnce, true)) RunLog::Write("cửa sổ đã hiện");
+}
+
 void CDemoTranslucentDlg::OnInitChildren() {
     setWindowTitle("ZORV");
     m_btnPlay.LoadStateImages(kPlayImages, "PNG");
@@ -88,7 +96,63 @@ void CDemoTranslucentDlg::OnPlay() {
     ctx.clientRunner = m_settings.clientRunner;
     ctx.stampOffset = m_settings.stampOffset;
     ctx.ui = &m_ui;
-    m_worker->Start(std::move(ctx));  // a run already going makes this a no-op
+    // A run already going makes this a no-op. The end of a run is told on the worker thread and
+    // handled here once the event comes round.
+    const bool started = m_worker->Start(std::move(ctx), [this](FlowResult result) {
+        QMetaObject::invokeMethod(
+            this, [this, result] { OnWorkerFinished(result); }, Qt::QueuedConnection);
+    });
+    if (started) RunLog::Write("Play: máy chủ " + std::to_string(g_nServer.load()));
+}
+
+namespace {
+// Stops the run at its next safe point: the worker's own cancel where it has one, else the
+// running download's cancel flag.
+template <typename Worker>
+void CancelRun(Worker& worker) {
+    if constexpr (requires { worker.Cancel(); }) {
+        worker.Cancel();
+    } else {
+        RequestCancel();
+    }
+}
+
+const char* ResultName(FlowResult result) {
+    switch (result) {
+        case FlowResult::Launched:
+            return "game đã khởi chạy";
+        case FlowResult::UpToDate:
+            return "đã cập nhật xong";
+        case FlowResult::Cancelled:
+            return "đã hủy";
+        case FlowResult::Failed:
+            return "lỗi";
+        case FlowResult::LaunchFailed:
+            return "không khởi chạy được game";
+    }
+    return "?";
+}
+}  // namespace
+
+void CDemoTranslucentDlg::OnWorkerFinished(FlowResult result) {
+    RunLog::Write(std::string("kết thúc lượt cập nhật: ") + ResultName(result));
+    m_bCancelPending = false;
+    // The run is over: Play may start the next one (after a launch the launcher is ending).
+    if (result != FlowResult::Launched) m_btnPlay.setEnabled(true);
+}
+
+void CDemoTranslucentDlg::OnWorkerPlayEnabled(bool enabled) {
+    // After a cancel, Play waits for the worker to have really stopped.
+    if (enabled && m_bCancelPending) return;
+    m_btnPlay.setEnabled(enabled);
+}
+
+void CDemoTranslucentDlg::BringToFront() {
+    if (!isVisible()) return;  // still starting: it comes up by itself
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (StandardDialog()) StandardDialog()->raise();
 }
 
 void CDemoTranslucentDlg::OnQuit() {
@@ -97,8 +161,13 @@ void CDemoTranslucentDlg::OnQuit() {
         return;
     }
     if (!ShowMessageBox(this, status::kAskCancel, MessageIcon::Question, true)) return;
-    RequestCancel();
-    m_btnPlay.setEnabled(true);
+    if (m_worker->Running()) {
+        m_bCancelPending = true;  // Play comes back in OnWorkerFinished
+        CancelRun(*m_worker);
+    } else {
+        RequestCancel();
+        m_btnPlay.setEnabled(true);
+    }
     if (g_pProgress) g_pProgress->setValue(0);
 }
 

@@ -33,13 +33,23 @@ public:
     void OnMinimize();
     // The client has started: the launcher ends.
     void EndAfterLaunch();
+    // The worker asks for Play to be enabled or disabled.
+    void OnWorkerPlayEnabled(bool enabled);
+    // Another launcher was started on this game folder: show this one instead.
+    void BringToFront();
 
 protected:
     CStandardDialog* CreateStandardDialog() override;
+    void showEvent(QShowEvent* event) override;
     void OnInitChildren() override;
 
 private:
+    // A run has ended and its thread has stopped.
+    void OnWorkerFinished(FlowResult result);
+
     LauncherSettings m_settings;
+    bool m_bCancelPending = false;
+    bool m_bShownOnce = false;  // Close's "Yes" was given and the worker has not yet stopped
     CTranslucentButton m_btnPlay;
     CTranslucentButton m_btnQuit;
     CTranslucentButton m_btnMinimize;

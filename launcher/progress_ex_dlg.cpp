@@ -5,13 +5,20 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <algorithm>
 
 #include "control_id.h"
 #include "dialog_units.h"
+#include "errors.h"
+#include "external_links.h"
 #include "gui_state.h"
+#include "launcher_texts.h"
+#include "list_cache.h"
 #include "message_box.h"
 #include "remote_lists.h"
+#include "run_log.h"
 
 namespace {
 constexpr QRgb kColorKey = 0xFF00FF00;  // pure green: the panel's background, never shown
@@ -28,6 +35,10 @@ constexpr const char* kPanelStyle =
     "QRadioButton::indicator:hover { border-color: #FFE6A0; }"
     "QProgressBar { background: #7092BE; border: none; }"
     "QProgressBar::chunk { background: #CFBE8B; }";
+// The skin's dark panes behind the web views: shown until their pages have painted.
+constexpr QRgb kViewBackground = 0xFF04080E;
+// Shown in a view whose site cannot be reached.
+constexpr const char* kOfflinePage = "qrc:/offline/offline.html";
 constexpr int kServerY[10] = {202, 211, 220, 229, 238, 248, 257, 267, 276, 285};
 
 QString FromUtf16(const std::u16string& text) {
@@ -94,11 +105,15 @@ void CProgressExDlg::BuildControls() {
 bool CProgressExDlg::OnInitDialog() {
     CStandardDialog::OnInitDialog();
     const QString site = QString::fromStdString(m_settings.siteBaseUrl);
+    PrepareView(m_feedView);
     m_feedView.CreateOverPlaceholder(this, kIdFeedView);
     m_feedView.Navigate(site + "/?zorv=feed");
+    PrepareView(m_sliderView);
     m_sliderView.CreateOverPlaceholder(this, kIdSliderView);
     m_sliderView.Navigate(site + "/slide/slider.html");
     m_sliderView.SetSilent(true);
+    ConnectViewLog(m_feedView, "tin tức");
+    ConnectViewLog(m_sliderView, "trình chiếu");
     ComputeItemChecksum(m_settings.gameDir);
     setWindowIcon(m_hIcon);
     g_pServerPanel = this;
@@ -107,15 +122,35 @@ bool CProgressExDlg::OnInitDialog() {
     return true;
 }
 
+void CProgressExDlg::PrepareView(SimpleBrowser& view) {
+    view.SetBackgroundColor(QColor::fromRgb(kViewBackground));
+    view.SetFallbackPage(QUrl(kOfflinePage));
+    view.SetExternalLinkHandler(OpenOnDesktop);
+}
+
+void CProgressExDlg::ConnectViewLog(SimpleBrowser& view, const char* name) {
+    if (!view.view()) return;
+    connect(view.view()->page(), &QWebEnginePage::loadFinished, this,
+            [name, page = view.view()->page()](bool ok) {
+                RunLog::Write(
+                    std::string("trang ") + name + (ok ? " đã tải: " : " lỗi: ") +
+                    (ok ? page->url() : page->requestedUrl()).toString().left(300).toStdString());
+            });
+}
+
 void CProgressExDlg::LoadLists() {
     std::u16string names;
     int serverQuotes = 0;
     try {
         names = LoadAndIndexLists(m_settings.updateBaseUrl, m_settings.gameDir,
                                   ApplicationName().toStdString(), serverQuotes);
+        KeepLists();
+    } catch (const NetworkError& e) {
+        if (!UseKeptLists(e.what(), names, serverQuotes)) return;
     } catch (const std::exception& e) {
         const QString text =
             *e.what() ? QString::fromUtf8(e.what()) : QString("Internal application error.");
+        RunLog::Write("không tải được danh sách: " + text.toStdString());
         ShowMessageBox(nullptr, text, MessageIcon::Stop);
         return;
     }
@@ -127,6 +162,34 @@ void CProgressExDlg::LoadLists() {
         m_aServerButtons[k]->show();
         m_aServerButtons[k]->setText(FromUtf16(name));
     }
+}
+
+void CProgressExDlg::KeepLists() {
+    RunLog::Write("đã tải danh sách: " + std::to_string(g_strServerList.size()) +
+                  " ký tự máy chủ, " + std::to_string(g_strIpList.size()) + " byte kiểm tra, " +
+                  std::to_string(g_strVersionList.size()) + " byte phiên bản");
+    try {
+        SaveListCache(m_settings.gameDir, ListsInState());
+    } catch (const std::exception& e) {
+        RunLog::Write(std::string("không lưu được danh sách: ") + e.what());
+    }
+}
+
+bool CProgressExDlg::UseKeptLists(const std::string& error, std::u16string& names,
+                                  int& serverQuotes) {
+    const std::string detail = error.empty() ? "Internal application error." : error;
+    RunLog::Write("không kết nối được máy chủ cập nhật: " + detail);
+    const std::optional<CachedLists> kept = LoadListCache(m_settings.gameDir);
+    QString text = QString::fromUtf8(texts::kListsUnreachable);
+    if (kept) text += "\n" + QString::fromUtf8(texts::kSavedListsUsed);
+    text += "\n\n" + QString::fromUtf8(texts::kTechnicalDetail) + QString::fromStdString(detail);
+    ShowMessageBox(nullptr, text, MessageIcon::Stop);
+    if (!kept) return false;
+    serverQuotes = UseCachedLists(*kept);
+    names = g_strServerList;
+    m_pStatus->setText(QString::fromUtf8(texts::kUsingSavedLists));
+    RunLog::Write("dùng danh sách đã lưu");
+    return true;
 }
 
 bool CProgressExDlg::eventFilter(QObject* watched, QEvent* event) {

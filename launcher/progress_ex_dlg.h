@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <array>
+#include <string>
 
 #include "launcher_settings.h"
 #include "simple_browser_example.h"
@@ -38,6 +39,15 @@ private:
     // group of radio buttons.
     void MoveServerChoice(int from, int step);
     void LoadLists();
+    // After a good load: the lists are kept in the game folder for a start without the server.
+    void KeepLists();
+    // The server cannot be reached: says so, and takes the kept lists when there are some
+    // (answers whether it did).
+    bool UseKeptLists(const std::string& error, std::u16string& names, int& serverQuotes);
+    // The dark panes, the offline page and links to the desktop, set before the view exists.
+    static void PrepareView(SimpleBrowser& view);
+    // Each page's load and its result go to the run log.
+    void ConnectViewLog(SimpleBrowser& view, const char* name);
     void OnServerClicked(int record);
 
     LauncherSettings m_settings;

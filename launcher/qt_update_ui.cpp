@@ -9,6 +9,18 @@
 #include "gui_state.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
+#include "run_log.h"
+
+void QtUpdateUi::LogStatus(const std::string& utf8) {
+    // The download's running line changes only in its figures: one log line per kind of text.
+    std::string shape;
+    for (char c : utf8)
+        if (c < '0' || c > '9') shape += c;
+    std::lock_guard lock(m_logMutex);
+    if (shape == m_lastStatusShape) return;
+    m_lastStatusShape = shape;
+    RunLog::Write("trạng thái: " + utf8);
+}
 
 template <typename F>
 void QtUpdateUi::Post(F&& change) {
@@ -18,6 +30,7 @@ void QtUpdateUi::Post(F&& change) {
 }
 
 void QtUpdateUi::SetStatusText(const std::string& utf8) {
+    LogStatus(utf8);
     Post([text = QString::fromStdString(utf8)] {
         if (g_pServerPanel) g_pServerPanel->StatusLine()->setText(text);
     });
@@ -38,7 +51,7 @@ void QtUpdateUi::SetProgressPos(int pos) {
 
 void QtUpdateUi::SetPlayEnabled(bool enabled) {
     Post([w = m_window, enabled] {
-        if (w) w->PlayButton().setEnabled(enabled);
+        if (w) w->OnWorkerPlayEnabled(enabled);
     });
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QPointer>
+#include <mutex>
+#include <string>
 
 #include "update_ui.h"
 
@@ -23,6 +25,10 @@ public:
 private:
     template <typename F>
     void Post(F&& change);
+    // Writes a status text to the run log, unless it differs from the last only in figures.
+    void LogStatus(const std::string& utf8);
 
     QPointer<CDemoTranslucentDlg> m_window;
+    std::mutex m_logMutex;
+    std::string m_lastStatusShape;
 };

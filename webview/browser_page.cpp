@@ -1,14 +1,33 @@
 #include "browser_page.h"
 
-BrowserPage::BrowserPage(QObject* parent) : QWebEnginePage(parent) {}
+#include <QWebEngineNewWindowRequest>
+
+BrowserPage::BrowserPage(QObject* parent) : QWebEnginePage(parent) {
+    // Qt asks createWindow first and, when that gives no page, sends this signal.
+    connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::OnNewWindowRequested);
+}
+
+void BrowserPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
+    // Left unanswered (no page adopted), the request lapses: no window opens.
+    if (m_externalLink) m_externalLink(request.requestedUrl(), request.isUserInitiated());
+}
+
+bool BrowserPage::LoadsScheme(const QString& scheme) {
+    static const QStringList kLoaded = {"http", "https", "about", "data", "blob", "qrc", "file"};
+    return kLoaded.contains(scheme.toLower());
+}
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     if (isMainFrame && m_filter && m_filter(url)) return false;
+    if (isMainFrame && m_externalLink && !LoadsScheme(url.scheme())) {
+        m_externalLink(url, type == NavigationTypeLinkClicked);
+        return false;
+    }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType type) {
-    if (m_bSilent) return nullptr;
+    if (m_bSilent || m_externalLink) return nullptr;
     return QWebEnginePage::createWindow(type);
 }
 

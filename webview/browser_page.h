@@ -5,21 +5,39 @@
 #include <QWebEnginePage>
 #include <functional>
 
+class QWebEngineNewWindowRequest;
+
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
     // Answers true to cancel the main-frame navigation to the URL.
     using NavigationFilter = std::function<bool(const QUrl& url)>;
+    // Told of a link the view does not show itself: a request to show a URL in a new window (a
+    // link with a target of its own, or window.open), or a main-frame navigation to a scheme the
+    // view does not load (mailto:, another program's scheme); and whether the user asked for it
+    // (a click) or the page's script did.
+    using ExternalLinkHandler = std::function<void(const QUrl& url, bool userInitiated)>;
 
     explicit BrowserPage(QObject* parent = nullptr);
 
     // Sub-frame navigations never reach the filter; they always go ahead.
     void SetNavigationFilter(NavigationFilter filter) { m_filter = std::move(filter); }
 
+    // With a handler, new windows are never opened here and their requests are handed to it (in
+    // silent mode too: what the handler does with them is the host's choice); so are main-frame
+    // navigations to a scheme the view does not load, which are then refused, so that the
+    // engine hands nothing to the desktop by itself.
+    void SetExternalLinkHandler(ExternalLinkHandler handler) {
+        m_externalLink = std::move(handler);
+    }
+
     // Silent: JavaScript alert, confirm and prompt show nothing (confirm and prompt answer as if
     // dismissed), a file input offers no file, and requests for new windows are refused.
     void SetSilent(bool silent) { m_bSilent = silent; }
     bool IsSilent() const { return m_bSilent; }
+
+    // Whether the view loads URLs of this scheme itself.
+    static bool LoadsScheme(const QString& scheme);
 
 signals:
     // A JavaScript alert, confirm or prompt that silent mode kept from showing, with its message.
@@ -36,6 +54,9 @@ protected:
                           const QString& defaultValue, QString* result) override;
 
 private:
+    void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+
     NavigationFilter m_filter;
+    ExternalLinkHandler m_externalLink;
     bool m_bSilent = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <utility>
 
@@ -45,6 +46,7 @@ bool SimpleBrowser::Create(const QRect& rect, QWidget* parent, int id, Qt::Windo
     m_pPage = new BrowserPage(m_pView);
     m_pView->setPage(m_pPage);
     m_pView->setGeometry(0, 0, rect.width(), rect.height());
+    ApplyPageSettings();
     ConnectPage();
     show();
     Navigate(QStringLiteral("about:blank"));
@@ -62,6 +64,58 @@ void SimpleBrowser::SetSilent(bool silent) {
     if (!m_pView) return;
     m_pPage->SetSilent(silent);
     m_pView->setContextMenuPolicy(silent ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+}
+
+void SimpleBrowser::SetBackgroundColor(const QColor& colour) {
+    m_background = colour;
+    ApplyPageSettings();
+}
+
+void SimpleBrowser::SetFallbackPage(const QUrl& url) {
+    m_fallbackPage = url;
+    ApplyPageSettings();
+}
+
+void SimpleBrowser::SetExternalLinkHandler(
+    std::function<void(const QUrl& url, bool userInitiated)> handler) {
+    m_externalLinkHandler = std::move(handler);
+    ApplyPageSettings();
+}
+
+void SimpleBrowser::ApplyPageSettings() {
+    if (m_background.isValid()) {
+        // The host and the view paint it too, for the moments before the page has a frame.
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, m_background);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+    if (!m_pView) return;
+    if (m_background.isValid()) {
+        m_pView->setPalette(palette());
+        m_pView->setAutoFillBackground(true);
+        m_pPage->setBackgroundColor(m_background);
+    }
+    m_pPage->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled,
+                                      m_fallbackPage.isEmpty());
+    m_pPage->SetExternalLinkHandler(m_externalLinkHandler);
+}
+
+void SimpleBrowser::ShowFallbackPage(const QWebEngineLoadingInfo& info) {
+    if (m_fallbackPage.isEmpty() || info.url() == m_fallbackPage) return;
+    // The site answered with an HTTP error: that answer is its page. A load that was aborted
+    // (replaced by another) is no failure of the site.
+    constexpr int kAborted = -3;
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
+        info.errorCode() == kAborted)
+        return;
+    // Not from inside the page's own report of the failure.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_pView) m_pView->load(m_fallbackPage);
+        },
+        Qt::QueuedConnection);
 }
 
 void SimpleBrowser::GoBack() {
@@ -139,6 +193,7 @@ void SimpleBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (documentDone && commitUnseen) CommitNavigation(info.url());
     OnDownloadComplete();
     if (documentDone) OnDocumentComplete(info.url().toString(QUrl::FullyEncoded));
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) ShowFallbackPage(info);
 }
 
 void SimpleBrowser::OnUrlChanged(const QUrl& url) {

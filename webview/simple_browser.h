@@ -5,10 +5,12 @@
 // the parent), since the parent deletes the children still left when it goes.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 
 #include "browser_notification.h"
 
@@ -40,6 +42,19 @@ public:
     // Silent: none of the page's own dialogs (JavaScript alert, confirm, prompt; file choosers),
     // no new windows and no context menu.
     void SetSilent(bool silent);
+
+    // The colour shown where the page has not painted yet (before its first frame, and behind a
+    // document without a background of its own). Kept for a view created later.
+    void SetBackgroundColor(const QColor& colour);
+    // A page shown instead when a top-level load fails because the site cannot be reached (no
+    // connection, no such host, a refused port, a bad certificate, a broken answer); Chromium's
+    // own error pages are not shown then. An error page that the site itself sends with an HTTP
+    // error status is shown as it comes. An empty URL: none.
+    void SetFallbackPage(const QUrl& url);
+    // Requests of the page to show a URL in a new window, and links to schemes the view does not
+    // load, go to `handler` (see BrowserPage); without one, a silent view refuses new windows and
+    // the rest is left to Qt.
+    void SetExternalLinkHandler(std::function<void(const QUrl& url, bool userInitiated)> handler);
 
     // History and loading; GoHome goes to "about:blank".
     void GoBack();
@@ -113,6 +128,8 @@ protected:
 
 private:
     void ConnectPage();
+    void ApplyPageSettings();
+    void ShowFallbackPage(const QWebEngineLoadingInfo& info);
     bool OnMainFrameNavigation(const QUrl& url);
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnUrlChanged(const QUrl& url);
@@ -128,4 +145,7 @@ private:
     bool m_bLoading = false;
     bool m_bCommitPending = false;  // a top-level load started and its document is not yet in
     QString m_strPrintFile;
+    QColor m_background;  // invalid: Qt's own
+    QUrl m_fallbackPage;
+    std::function<void(const QUrl&, bool)> m_externalLinkHandler;
 };

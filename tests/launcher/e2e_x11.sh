@@ -50,7 +50,22 @@ GAME=$WORK/game
 LAUNCHER_PID=$!
 WINDOW=$(find_window '^ZORV$')
 [ -n "$WINDOW" ] || fail "no launcher window; log: $(grep -v '^ \*' "$WORK/launcher.log" | tail -5)"
-sleep 5  # the web views load their pages
+# While the web views start, their panes stay dark: no capture of the first seconds may show the
+# news pane mostly white (Chromium's default page colour).
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+for i in $(seq 8); do
+    import -window root -crop 444x210+$((X + 648))+$((Y + 304)) "$WORK/pane$i.png" 2>/dev/null || continue
+    white=$(convert "$WORK/pane$i.png" -fuzz 4% -fill black +opaque white -fill white -opaque white \
+        -colorspace gray -format '%[fx:mean]' info:)
+    awk -v w="$white" 'BEGIN { exit !(w > 0.5) }' && fail "the news pane was white at capture $i ($white)"
+    sleep 0.15
+done
+sleep 4  # the web views load their pages
+# Nothing on stderr unless asked for (the web engine's start-up report, Qt's warnings).
+if grep -q -E 'qt\.webenginecontext|XDG_RUNTIME_DIR|:ERROR:' "$WORK/launcher.log"; then
+    fail "the launcher printed: $(head -5 "$WORK/launcher.log")"
+fi
+grep -q "trang tin tức đã tải" "$GAME/launcher.log" || fail "no page load in the game folder's log"
 import -window root "$SHOT" || fail "no screenshot"
 
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
@@ -65,6 +80,7 @@ fi
 wait $LAUNCHER_PID
 CODE=$?
 [ $CODE -eq 1 ] || fail "exit code $CODE, expected 1; log: $(tail -5 "$WORK/launcher.log")"
+grep -q -E ':ERROR:|qt\.' "$WORK/launcher.log" && fail "the launcher printed at exit: $(tail -5 "$WORK/launcher.log")"
 [ "$(cat "$GAME/game.ver")" = "3" ] || fail "game.ver holds $(cat "$GAME/game.ver")"
 for v in 1 2 3; do [ -f "$GAME/data/patch$v.txt" ] || fail "patch $v not installed"; done
 grep -q "ZORV ENGINE" "$GAME/bin/engine.dll" || fail "engine.dll not repaired"

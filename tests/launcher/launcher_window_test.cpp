@@ -2,13 +2,18 @@
 // worker's updates reaching the panel.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <set>
 
 #include "control_id.h"
@@ -16,6 +21,8 @@
 #include "demo_translucent_dlg.h"
 #include "gui_state.h"
 #include "launcher_state.h"
+#include "launcher_texts.h"
+#include "list_cache.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
 #include "qt_update_ui.h"
@@ -34,6 +41,39 @@ struct Box {
 std::string Crc(const std::string& s) {
     return ChecksumTextUpper(CCrc32::Compute(s.data(), s.size()));
 }
+
+// Runs the event loop until `done` answers true or `ms` have passed; answers `done()`.
+template <typename F>
+bool WaitUntil(F done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QTest::qWait(10);
+    return done();
+}
+
+// A port on 127.0.0.1 where nothing listens: connections to it are refused.
+int ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Stands in for the desktop's browser and mail program.
+class DesktopCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    DesktopCatcher() {
+        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~DesktopCatcher() override {
+        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
+    }
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"http", "https", "mailto", "file", "steam"};
+};
 
 class LauncherWindow : public ::testing::Test {
 protected:
@@ -134,6 +174,9 @@ TEST_F(LauncherWindow, ListFailureShowsOneStopBoxAndPlayRefuses) {
     EXPECT_EQ(boxes[0].icon, MessageIcon::Stop);
     EXPECT_EQ(boxes[0].caption, "launcher_tests");
     EXPECT_TRUE(boxes[0].text.contains("127.0.0.1")) << boxes[0].text.toStdString();
+    // In the player's words first, the technical text under them; no kept lists to offer.
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(texts::kListsUnreachable)));
+    EXPECT_FALSE(boxes[0].text.contains(QString::fromUtf8(texts::kSavedListsUsed)));
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(window.Panel()->ServerButton(i)->isVisibleTo(window.Panel()));
     EXPECT_NE(FindControl(window.Panel(), 1021), nullptr);  // the web views are there all the same
@@ -250,3 +293,191 @@ TEST_F(LauncherWindow, PlayUpdatesThePanelAndEndsAfterTheLaunch) {
     for (const auto& p : server->RequestedPaths()) fetches += p == "/Launcher/dat/patch1.7z";
     EXPECT_EQ(fetches, 1);
 }
+
+TEST_F(LauncherWindow, TheQuestionAnswersInVietnameseAndShowsItsWholeCaption) {
+    SetMessageBoxHandler({});  // the real box
+    const struct {
+        const char* press;  // the button's text, or null for Escape
+        bool answer;
+    } cases[] = {{"Có", true}, {"Không", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        QStringList buttons;
+        int width = 0, needed = 0;
+        QTimer::singleShot(100, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                width = box->width();
+                needed = MessageBoxWidthForCaption(box->fontMetrics(), box->windowTitle());
+                QAbstractButton* pressed = nullptr;
+                for (QAbstractButton* button : box->buttons()) {
+                    buttons << button->text();
+                    if (c.press && button->text() == QString::fromUtf8(c.press)) pressed = button;
+                }
+                if (pressed) {
+                    pressed->click();
+                } else {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                }
+            }
+        });
+        QTimer::singleShot(10000, [] {  // never hang the suite
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w)) box->done(0);
+        });
+        const bool answer =
+            ShowMessageBox(nullptr, status::kAskCancel, MessageIcon::Question, true);
+        EXPECT_EQ(answer, c.answer) << (c.press ? c.press : "Escape");
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"Có", "Không"}));
+        EXPECT_GE(width, needed);
+        EXPECT_GT(needed, QFontMetrics(QApplication::font()).horizontalAdvance("launcher_tests"));
+    }
+}
+
+TEST_F(LauncherWindow, CloseYesStopsARealRunAndPlayWaitsForTheWorker) {
+    // A version patch trickled out slowly enough to be cancelled in the middle.
+    TempDir src;
+    std::string blob(1000000, '\0');
+    for (std::size_t i = 0; i < blob.size(); ++i)
+        blob[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteFile(src / "data/big.bin", blob);
+    std::filesystem::create_directories(site / "Launcher/dat");
+    Make7z(site / "Launcher/dat/patch1.7z", src.path(), {"data"}, "-mx0");
+    WriteFile(site / "Launcher/vsl.evp", "\"patch1.7z\"");
+    server->SetRule("/Launcher/dat/patch1.7z", R"({"trickle": 20000})");
+
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    window.show();
+    window.OnPlay();
+    ASSERT_TRUE(WaitUntil([&] {
+        return g_bUpdating && !window.PlayButton().isEnabled() && g_pProgress->value() > 0;
+    })) << "the download did not start";
+
+    answer = true;
+    window.OnQuit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, status::kAskCancel);
+    EXPECT_EQ(g_pProgress->value(), 0);
+    // The worker has not been heard from since: Play must still wait for it.
+    EXPECT_FALSE(window.PlayButton().isEnabled());
+    EXPECT_TRUE(window.isVisible());
+
+    ASSERT_TRUE(WaitUntil([&] { return window.PlayButton().isEnabled(); }));
+    EXPECT_FALSE(window.WorkerRunning());
+    EXPECT_FALSE(g_bUpdating);
+    EXPECT_NE(ReadFile(game / "game.ver"), "1");
+    EXPECT_FALSE(std::filesystem::exists(game / "data/big.bin"));
+
+    // Nothing runs now: Close closes.
+    window.OnQuit();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(LauncherWindow, WithoutTheServerTheKeptListsOfferTheServers) {
+    {
+        CDemoTranslucentDlg window(131, "PNG", Settings());
+        ASSERT_TRUE(window.Create());
+    }
+    ASSERT_TRUE(LoadListCache(game.path()));
+    const std::u16string loaded = g_strServerList;
+
+    CDemoTranslucentDlg window(131, "PNG", Settings("http://127.0.0.1:1"));
+    ASSERT_TRUE(window.Create());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(texts::kListsUnreachable)));
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(texts::kSavedListsUsed)));
+    EXPECT_TRUE(boxes[0].text.contains("127.0.0.1")) << boxes[0].text.toStdString();
+    EXPECT_EQ(window.Panel()->StatusLine()->text(), QString::fromUtf8(texts::kUsingSavedLists));
+    EXPECT_EQ(g_strServerList, loaded);
+    const QStringList names = {"Rồng Thiêng", "Phượng Hoàng", "Kỳ Lân"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(window.Panel()->ServerButton(i)->isVisibleTo(window.Panel())) << i;
+        EXPECT_EQ(window.Panel()->ServerButton(i)->text(), names[i]);
+    }
+    EXPECT_EQ(g_nServer, 2);  // the item table still picks its server
+}
+
+TEST_F(LauncherWindow, WebViewsStayDarkAndShowTheirOwnPageWhenTheSiteIsDown) {
+    LauncherSettings settings = Settings();
+    settings.siteBaseUrl = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    CDemoTranslucentDlg window(131, "PNG", settings);
+    window.Create();
+    window.show();
+    const QColor dark(0x04, 0x08, 0x0E);
+    for (SimpleBrowser* host : {static_cast<SimpleBrowser*>(&window.Panel()->FeedView()),
+                                static_cast<SimpleBrowser*>(&window.Panel()->SliderView())}) {
+        QWebEngineView* view = host->view();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->page()->backgroundColor(), dark);
+        EXPECT_TRUE(WaitUntil([&] {
+            return view->url() == QUrl("qrc:/offline/offline.html") && !host->IsBusy();
+        })) << view->url().toString().toStdString();
+        EXPECT_EQ(view->title(), "Không có kết nối");
+    }
+}
+
+TEST_F(LauncherWindow, APageWithoutABackgroundPaintsOnTheDarkPane) {
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    window.show();
+    QWebEngineView* view = window.Panel()->FeedView().view();
+    ASSERT_TRUE(WaitUntil([&] {
+        return view->title() != "" && !window.Panel()->FeedView().IsBusy() &&
+               view->url().toString().contains("zorv=feed");
+    }));
+    // The test's feed page sets no background: what shows behind its text is the pane's colour.
+    const QPoint corner(view->width() - 5, view->height() - 5);
+    QColor seen;
+    WaitUntil(
+        [&] {
+            seen = view->grab().toImage().pixelColor(corner);
+            return seen == QColor(0x04, 0x08, 0x0E);
+        },
+        5000);
+    EXPECT_EQ(seen, QColor(0x04, 0x08, 0x0E)) << seen.name().toStdString();
+}
+
+TEST_F(LauncherWindow, LinksForANewWindowGoToTheDesktopBrowserOnlyWhenClicked) {
+    const std::string base = server->base();
+    const auto link = [](const std::string& href, bool blank) {
+        return "<a " + std::string(blank ? "target='_blank' " : "") + "href='" + href +
+               "' style='display:block;height:30px'>link</a>";
+    };
+    WriteFile(site / "index.html",
+              "<html><body style='margin:0'>" + link(base + "/news/1", true) +
+                  link("file:///etc/hostname", true) + link("steam://run/1", true) +
+                  link("mailto:help@zorv.invalid", true) + link("steam://run/2", false) +
+                  link("mailto:sales@zorv.invalid", false) +
+                  link(base + "/slide/slider.html", false) + "<script>window.open('" + base +
+                  "/popup');</script></body></html>");
+    DesktopCatcher desktop;
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    window.Create();
+    window.show();
+    SimpleBrowser& feed = window.Panel()->FeedView();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return feed.view()->url().toString().contains("zorv=feed") && !feed.IsBusy(); }));
+    QTest::qWait(300);  // laid out and painted
+    QWidget* input = feed.view()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    for (int y = 15; y < 180; y += 30) QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(10, y));
+    EXPECT_TRUE(WaitUntil([&] { return desktop.urls.size() >= 3; }, 10000));
+    QTest::qWait(500);
+    // Web pages and mail only, and only what was clicked: never a file or another program's
+    // scheme, never the page's own window.open.
+    EXPECT_EQ(desktop.urls,
+              QList<QUrl>({QUrl(QString::fromStdString(base + "/news/1")),
+                           QUrl("mailto:help@zorv.invalid"), QUrl("mailto:sales@zorv.invalid")}));
+    EXPECT_TRUE(feed.view()->url().toString().contains("zorv=feed"));  // still the news
+    // A plain link to a web page stays in the view.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(10, 195));
+    EXPECT_TRUE(
+        WaitUntil([&] { return feed.view()->url().path() == "/slide/slider.html"; }, 10000));
+    EXPECT_EQ(desktop.urls.size(), 3);
+}
+
+#include "launcher_window_test.moc"

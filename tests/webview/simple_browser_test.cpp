@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
@@ -82,6 +83,8 @@ private slots:
     void silentViewShowsNoDialog();
     void writesHtmlAndHtmlResources();
     void printsBetweenPrintHooks();
+    void newWindowRequestsGoToTheHandler();
+    void unreachableSiteShowsTheFallbackPage();
 
 private:
     // Navigates and waits for the page's DocumentComplete.
@@ -422,6 +425,50 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SimpleBrowserTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void SimpleBrowserTest::newWindowRequestsGoToTheHandler() {
+    Fixture f;
+    QList<QPair<QUrl, bool>> requests;
+    f.host->SetExternalLinkHandler([&](const QUrl& url, bool userInitiated) {
+        requests.append({url, userInitiated});
+    });
+    QVERIFY(f.Create());
+    Load(f, "/new_window.html");
+    QTest::qWait(300);  // laid out
+    QTest::mouseClick(f.host->view()->focusProxy(), Qt::LeftButton, {}, QPoint(10, 10));
+    const QUrl target(Url("/target.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(requests.begin(), requests.end(),
+                                         [&](const auto& r) { return r.first == target; }),
+                             kWait);
+    for (const auto& [url, userInitiated] : requests) {
+        // The click is the player's; the page's own window.open on load is not.
+        QVERIFY2(url == target || url == QUrl(Url("/popup.html")), qPrintable(url.toString()));
+        QCOMPARE(userInitiated, url == target);
+    }
+    // Nothing was opened or loaded in its stead, and the view stays on its page.
+    QCOMPARE(f.host->GetLocationURL(), Url("/new_window.html"));
+    QVERIFY(!RequestedPaths().contains("/target.html"));
+    QVERIFY(!RequestedPaths().contains("/popup.html"));
+}
+
+void SimpleBrowserTest::unreachableSiteShowsTheFallbackPage() {
+    Fixture f;
+    const QColor dark(1, 2, 3);
+    f.host->SetBackgroundColor(dark);
+    f.host->SetFallbackPage(QUrl(Url("/fallback.html")));
+    QVERIFY(f.Create());
+    QCOMPARE(f.host->view()->page()->backgroundColor(), dark);
+    QCOMPARE(f.host->palette().color(QPalette::Window), dark);
+    QVERIFY(f.WaitBlankLoaded());
+
+    QTcpServer probe;  // a port where nothing listens
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+    probe.close();
+    f.host->Navigate(closed);
+    QTRY_COMPARE_WITH_TIMEOUT(f.host->GetLocationURL(), Url("/fallback.html"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.host->GetLocationName(), QStringLiteral("fallback"), kWait);
 }
 
 #include "simple_browser_test.moc"
