@@ -1,7 +1,18 @@
 #include "window_drag.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+
+namespace {
+// Where the application may place its own windows (X11, and no window system at all), the window
+// follows the pointer itself: exact from the first motion on. A window manager's move starts from
+// wherever the pointer is when the manager takes over, which loses the first motion's distance.
+// Wayland lets no client place its windows: there the compositor moves it.
+bool SystemMoveOnly() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+}  // namespace
 
 void WindowDrag::Press(const QPointF& globalPos) {
     m_state = State::Pressed;
@@ -13,12 +24,14 @@ bool WindowDrag::Move(QWidget* window, const QPointF& globalPos) {
     if (m_state == State::Pressed) {
         if (pos == m_pressPos) return true;
         m_grabOffset = m_pressPos - window->pos();
-        // Catch up with the pointer first: the window manager moves on from where the pointer is
-        // now, so the press point stays under it.
-        window->move(pos - m_grabOffset);
-        QWindow* handle = window->windowHandle();
-        m_state = handle && handle->startSystemMove() ? State::Idle : State::Following;
-        return true;
+        if (SystemMoveOnly()) {
+            QWindow* handle = window->windowHandle();
+            if (handle && handle->startSystemMove()) {
+                m_state = State::Idle;
+                return true;
+            }
+        }
+        m_state = State::Following;
     }
     if (m_state != State::Following) return false;
     window->move(pos - m_grabOffset);

@@ -6,10 +6,10 @@
 class QWidget;
 
 // Moves a top-level window by dragging its surface with the left button. The move starts at the
-// first motion after the press, not at the press itself: a window manager asked to move on a plain
-// click may miss the release and go on moving the window until the next click. The window
-// manager's own move is asked for first; where none answers, the window follows the mouse until
-// the button is released.
+// first motion after the press, not at the press itself, so a plain click never moves anything.
+// The window follows the pointer itself until the button is released, keeping the pressed point
+// under the pointer from the first motion on. Only where a client cannot place its own windows
+// (Wayland) is the window system's own move asked for.
 class WindowDrag {
 public:
     void Press(const QPointF& globalPos);

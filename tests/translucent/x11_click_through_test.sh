@@ -128,6 +128,24 @@ moved() {
 wait_for "the dialog to move by about 100 x 60 from $x0 $y0" moved
 wait_for "the companion to follow" together
 
+# 4b. The window follows the pointer exactly from the first motion on: one long step, then
+#     small ones, and the pressed point is still under the pointer.
+read -r x1 y1 <<<"$(position "$dialog")"
+read -r kx ky <<<"$(point skin)" # where the skin point was before the first drag
+xdotool mousemove --sync $((kx - x0 + x1)) $((ky - y0 + y1)) mousedown 1
+xdotool mousemove_relative --sync 60 0
+for _ in $(seq 10); do
+    xdotool mousemove_relative --sync 2 1
+    sleep 0.03
+done
+xdotool mouseup 1
+followed() {
+    read -r x y <<<"$(position "$dialog")"
+    [ $((x - x1)) -eq 80 ] && [ $((y - y1)) -eq 10 ]
+}
+wait_for "the dialog to move by exactly 80 x 10 from $x1 $y1" followed
+wait_for "the companion to follow" together
+
 # 5. At the new place the transparent corner still lets clicks through.
 read -r x y <<<"$(position "$dialog")"
 click "$((x + 2)) $((y + 2))"
