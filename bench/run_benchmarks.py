@@ -4,15 +4,22 @@
 Each pair runs alternately (A B A B ...) and the ratio A/B is taken pair by pair, so drifts of
 the machine's speed cancel out; the medians are printed.
 
-  bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5] [checksum download extract cancel]
-      [publish] [--publish-mib 1024]
+  bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5]
+                          [checksum download resilient extract cancel publish]
+                          [--publish-mib 1024]
 
 publish (only when named; heavy): `zorv-publish version` on a game change of --publish-mib MiB
 (half incompressible, half text tables) against `7zz a` with 7-Zip's defaults (wall time and
 archive size), then `zorv-publish verify` on that site against `7zz t` on its archive.
+
+resilient: the 1 GiB download from a server that cuts the connection every 100 MiB (the engine
+resumes each time) against an uncut `curl -s -o`: the wall-time ratio and the ratio of body bytes
+the server sent to the file's size.
 """
 import argparse
+import json
 import os
+import urllib.request
 import random
 import shutil
 import statistics
@@ -48,6 +55,48 @@ def pair(name, ours, theirs, runs, before=None):
     print("%-10s ours median %.3f s  theirs median %.3f s  ratio median %.3f (min %.3f, max %.3f)"
           % (name, statistics.median(a), statistics.median(b), statistics.median(ratios),
              min(ratios), max(ratios)), flush=True)
+
+
+def control(base, path, body=None):
+    request = urllib.request.Request(base + path, data=body.encode() if body is not None else None)
+    with urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request) as answer:
+        return answer.read()
+
+
+def resilient(bench, base, work, runs):
+    """Ours through a server that cuts every 100 MiB, curl uncut; alternately, pair by pair."""
+    cut = os.path.join(work, "cut.bin")
+    if not os.path.lexists(cut):
+        os.symlink("big.bin", cut)
+    out = os.path.join(work, "dl.bin")
+    rule = json.dumps({"/cut.bin": {"cut_every": 100 << 20}})
+    ours = "%s download %s/cut.bin %s" % (bench, base, out)
+    theirs = "curl -s -o %s %s/big.bin" % (out, base)
+
+    def run_ours():
+        control(base, "/__reset", "{}")
+        control(base, "/__rules", rule)
+        seconds = timed(ours)
+        log = json.loads(control(base, "/__log"))
+        sent = sum(e["sent"] for e in log if e["path"] == "/cut.bin")
+        return seconds, sent, sum(1 for e in log if e["path"] == "/cut.bin")
+
+    run_ours()
+    timed(theirs)
+    walls, fetched, times_a, times_b, requests = [], [], [], [], 0
+    for _ in range(runs):
+        a, sent, requests = run_ours()
+        b = timed(theirs)
+        size = os.path.getsize(out)
+        times_a.append(a)
+        times_b.append(b)
+        walls.append(a / b)
+        fetched.append(sent / size)
+    print("resilient  ours median %.3f s (%d requests)  curl uncut median %.3f s  wall ratio "
+          "median %.3f (min %.3f, max %.3f)  bytes-fetched ratio median %.4f (max %.4f)"
+          % (statistics.median(times_a), requests, statistics.median(times_b),
+             statistics.median(walls), min(walls), max(walls), statistics.median(fetched),
+             max(fetched)), flush=True)
 
 
 def make_file(path, size):
@@ -164,7 +213,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--publish-mib", type=int, default=1024,
                         help="size of the game change for the publish case")
-    parser.add_argument("which", nargs="*", default=["checksum", "download", "extract", "cancel"])
+    parser.add_argument("which", nargs="*",
+                        default=["checksum", "download", "resilient", "extract", "cancel"])
     args = parser.parse_args()
     bench = os.path.abspath(os.path.join(args.build, "bench", "zorv-bench"))
     os.makedirs(args.work, exist_ok=True)
@@ -175,7 +225,7 @@ def main():
         pair("checksum", "%s %s" % (os.path.join(os.path.dirname(bench), "zorv-crc"), big), "cat %s > /dev/null" % big, args.runs)
 
     server = None
-    if "download" in args.which or "cancel" in args.which:
+    if "download" in args.which or "cancel" in args.which or "resilient" in args.which:
         server = subprocess.Popen([sys.executable, SERVER, "--root", args.work],
                                   stdout=subprocess.PIPE, text=True)
         port = int(server.stdout.readline().split()[1])
@@ -185,6 +235,8 @@ def main():
             out = os.path.join(args.work, "dl.bin")
             pair("download", "%s download %s/big.bin %s" % (bench, base, out),
                  "curl -s -o %s %s/big.bin" % (out, base), args.runs)
+        if "resilient" in args.which:
+            resilient(bench, base, args.work, args.runs)
         if "cancel" in args.which:
             make_file(os.path.join(args.work, "stall.bin"), 8 << 20)
             subprocess.run(["curl", "-s", "-d", '{"/stall.bin": {"stall_after": 65536}}',

@@ -1,5 +1,7 @@
 #include "http_request.h"
 
+#include <strings.h>
+
 #include <mutex>
 
 namespace http {
@@ -25,7 +27,7 @@ EasyHandle MakeGet(const std::string& url, const std::string& userAgent, char* e
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -34,6 +36,11 @@ EasyHandle MakeGet(const std::string& url, const std::string& userAgent, char* e
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 1L << 20);
     if (!userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str());
     return easy;
+}
+
+const char* RedirectProtocols(const std::string& url) {
+    const bool secure = url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
+    return secure ? "https" : "http,https";
 }
 
 std::string ErrorText(CURLcode code, const char* errorBuffer) {

@@ -31,6 +31,10 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 EasyHandle MakeGet(const std::string& url, const std::string& userAgent, char* errorBuffer,
                    HeaderList& headers);
 
+// The protocols a redirect may lead to: an https address stays on https, an http one may move to
+// either.
+const char* RedirectProtocols(const std::string& url);
+
 // curl's message for a failed transfer: the error buffer when it says something, else the
 // generic text of the code.
 std::string ErrorText(CURLcode code, const char* errorBuffer);

@@ -5,6 +5,8 @@
 
 #include "archive_download.h"
 #include "archive_extract.h"
+#include "download/download_folder.h"
+#include "download/download_texts.h"
 #include "errors.h"
 #include "launcher_state.h"
 #include "progress_line.h"
@@ -44,9 +46,9 @@ std::string ShortenStatusError(const std::string& text) {
 std::string PatchUrl(const std::string& baseUrl, const std::string& name) {
     std::string url = baseUrl + "/Launcher/dat/";
     for (unsigned char c : name) {
-        const bool keep = c > 0x20 && c < 0x7F && c != '"' && c != '#' && c != '?' && c != '<' &&
-                          c != '>' && c != '\\' && c != '^' && c != '`' && c != '{' && c != '|' &&
-                          c != '}';
+        const bool keep = c > 0x20 && c < 0x7F && c != '"' && c != '#' && c != '%' && c != '?' &&
+                          c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' && c != '{' &&
+                          c != '|' && c != '}';
         if (keep) {
             url.push_back(static_cast<char>(c));
         } else {
@@ -80,6 +82,12 @@ std::string LocalArchiveName(const std::string& url) {
     return name;
 }
 
+std::u16string ArchiveDisplayName(const std::string& fileName) {
+    std::u16string decoded = DecodeUtf8Text(fileName);
+    if (ToUtf8(decoded) == fileName) return decoded;
+    return WidenBytes(fileName);
+}
+
 PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     UpdateUi& ui = *ctx.ui;
     g_bUpdating = true;
@@ -97,25 +105,34 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
 
     const std::string fileName = LocalArchiveName(url);
     if (fileName.empty()) return fail(std::string(status::kBadArchiveName) + ": " + url, false);
-    const std::filesystem::path archive = ctx.gameDir / fileName;
-    const std::u16string display = DisplayName(WidenBytes(fileName));
+    const std::u16string display = DisplayName(ArchiveDisplayName(fileName));
 
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t size = 0;
     int shift = 0;
+    std::uint64_t lastDone = 0;
+    std::uint64_t fetched = 0;  // bytes received by this step: the speed counts only these
     DownloadEvents events;
     events.onSize = [&](std::uint64_t announced) {
         size = announced;
         shift = ProgressBarShift(size);
         ui.SetProgressRange(ProgressBarValue(size, shift));
     };
+    events.onStart = [&](std::uint64_t from) { lastDone = from; };
     events.onProgress = [&](std::uint64_t done) {
+        fetched += done > lastDone ? done - lastDone : 0;
+        lastDone = done;
         // Whole seconds, rounded to the nearest, as the line has always counted them.
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(
-            ProgressLine(display, done, size, static_cast<std::uint64_t>(elapsed.count() + 0.5)));
+        ui.SetStatusText(ProgressLine(display, done, size,
+                                      static_cast<std::uint64_t>(elapsed.count() + 0.5), fetched));
     };
+    // The bar keeps its place while a retry waits; only the line says so.
+    events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
+        ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));
+    };
+    events.onAddress = [&](std::size_t index) { ui.SetStatusText(status::MirrorText(index)); };
 
     // Closing the launcher sets the stop flag before it cancels: looked at after the cancel flag
     // was cleared for this step, a close is never lost between two steps.
@@ -123,32 +140,52 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         g_bUpdating = false;
         return PatchOutcome::Cancelled;
     }
-    try {
-        if (DownloadToFile(url, archive, ctx.userAgent, ctx.cancel ? *ctx.cancel : g_bCancel,
-                           events) == DownloadResult::Cancelled) {
-            ui.SetStatusText(status::kCancelled);
-            // The Close handler has set the bar to 0; a position still queued must not follow.
-            ui.SetProgressPos(0);
-            g_bUpdating = false;
-            return PatchOutcome::Cancelled;
-        }
-    } catch (const NetworkError& e) {
-        return fail(e.what(), true);
-    } catch (const FileError& e) {
-        return fail(std::string(status::kFileWriteFailed) + " " + e.what(), false);
-    }
-
-    ui.SetStatusText(status::kDownloaded);
-    ui.SetStatusText(status::kExtracting);
+    ArchiveDownload request;
+    request.urls.push_back(url);
+    request.urls.insert(request.urls.end(), ctx.mirrorUrls.begin(), ctx.mirrorUrls.end());
+    request.userAgent = ctx.userAgent;
+    request.cancel = ctx.cancel ? ctx.cancel : &g_bCancel;
+    request.stop = ctx.stop;
+    request.retry = ctx.retry;
     std::error_code ignored;
-    try {
-        ExtractArchive(archive, ctx.gameDir, ctx.stop);
-    } catch (const std::exception& e) {
-        std::filesystem::remove(archive, ignored);
-        return fail(std::string(status::kExtractFailed) + ": " + e.what(), false);
+    // Downloads and installs; a resumed archive that does not read back sound is fetched whole
+    // once more before the step fails.
+    for (int round = 0;; ++round) {
+        try {
+            request.file = EnsureDownloadFolder(ctx.gameDir) / fileName;
+            request.resume = round == 0;
+            const DownloadOutcome outcome = DownloadArchive(request, events);
+            if (outcome.result == DownloadResult::Cancelled) {
+                ui.SetStatusText(status::kCancelled);
+                // The Close handler has set the bar to 0; a position still queued must not
+                // follow.
+                ui.SetProgressPos(0);
+                g_bUpdating = false;
+                return PatchOutcome::Cancelled;
+            }
+            ui.SetStatusText(status::kDownloaded);
+            ui.SetStatusText(status::kExtracting);
+            try {
+                ExtractArchive(request.file, ctx.gameDir, ctx.stop);
+            } catch (const std::exception& e) {
+                std::filesystem::remove(request.file, ignored);
+                RemoveDownloadFolderIfEmpty(ctx.gameDir);
+                if (outcome.resumed && round == 0) continue;
+                return fail(std::string(status::kExtractFailed) + ": " + e.what(), false);
+            }
+        } catch (const NoSpaceError& e) {
+            return fail(status::NoSpaceText(e.needed, e.available), false);
+        } catch (const NetworkError& e) {
+            return fail(e.what(), true);
+        } catch (const FileError& e) {
+            RemoveDownloadFolderIfEmpty(ctx.gameDir);
+            return fail(std::string(status::kFileWriteFailed) + " " + e.what(), false);
+        }
+        break;
     }
     ui.SetStatusText(status::kExtracted);
-    std::filesystem::remove(archive, ignored);
+    std::filesystem::remove(request.file, ignored);
+    RemoveDownloadFolderIfEmpty(ctx.gameDir);
     ui.SetStatusText(status::kPatchDone);
     g_bUpdating = false;
     ui.SetProgressPos(0);

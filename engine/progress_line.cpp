@@ -12,9 +12,15 @@ std::u16string DisplayName(const std::u16string& fileName) {
 
 std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
                          std::uint64_t elapsedSeconds) {
+    return ProgressLine(displayName, done, size, elapsedSeconds, done);
+}
+
+std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
+                         std::uint64_t elapsedSeconds, std::uint64_t fetched) {
     const std::uint64_t percent = size ? done * 100 / size : 0;
     const std::uint64_t doneKb = done / 1024;
-    const double speed = elapsedSeconds ? static_cast<double>(doneKb) / elapsedSeconds : 0.0;
+    const double speed =
+        elapsedSeconds ? static_cast<double>(fetched / 1024) / elapsedSeconds : 0.0;
     // std::to_chars never follows the process locale, so the point stays a point.
     char speedText[64];
     const auto end =

@@ -11,6 +11,10 @@ std::u16string DisplayName(const std::u16string& fileName);
 // size is unknown: the per cent reads 0. In the first second the speed reads 0.0.
 std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
                          std::uint64_t elapsedSeconds);
+// The same line for a resumed download: `fetched` bytes arrived in `elapsedSeconds` (the speed),
+// `done` bytes of the file are there (the per cent and the kilobytes).
+std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
+                         std::uint64_t elapsedSeconds, std::uint64_t fetched);
 
 // Progress-bar values fit an int: sizes of 2 GiB and more are scaled down by a power of two.
 int ProgressBarShift(std::uint64_t size);

@@ -21,8 +21,11 @@ PatchOutcome RunPatch(const UpdateContext& ctx, const std::string& archiveName) 
     g_strPatchUrl = PatchUrl(ctx.baseUrl, archiveName);
     std::atomic<int>& cancel = ctx.cancel ? *ctx.cancel : g_bCancel;
     cancel = 0;
-    return DownloadAndInstall(
-        PatchContext{ctx.gameDir, g_strPatchUrl, ctx.userAgent, ctx.ui, &cancel, ctx.stop});
+    PatchContext patch{ctx.gameDir, g_strPatchUrl, ctx.userAgent, ctx.ui, &cancel, ctx.stop};
+    for (const std::string& mirror : ctx.mirrors)
+        patch.mirrorUrls.push_back(PatchUrl(mirror, archiveName));
+    patch.retry = ctx.retry;
+    return DownloadAndInstall(patch);
 }
 
 FlowResult ResultOf(PatchOutcome outcome) {

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "download/retry_policy.h"
 #include "update_ui.h"
 
 struct UpdateContext {
@@ -17,6 +19,8 @@ struct UpdateContext {
     UpdateUi* ui = nullptr;
     std::atomic<int>* cancel = nullptr;       // the download's cancel flag (g_bCancel when null)
     const std::atomic<bool>* stop = nullptr;  // set when the run is to end: closing, or a cancel
+    std::vector<std::string> mirrors;  // further update servers, tried in order after baseUrl
+    RetryPolicy retry;                 // how archive downloads are tried again
 };
 
 enum class FlowResult {

@@ -2,7 +2,8 @@
 """HTTP server for tests, on 127.0.0.1 only.
 
 Serves the files of --root and can be told, per path, to misbehave:
-  POST /__rules   {"<path>": {rule}, ...}   adds rules (a path may end in * for a prefix)
+  POST /__rules   {"<path>": {rule}, ...}   adds rules (a path may end in * for a prefix); a
+                  path may also take a list of rules, applied in turn as their "times" run out
   POST /__reset                              forgets rules and the request log
   GET  /__log                                JSON list of the requests so far
 A POST to any other path is answered like a GET of it.
@@ -14,9 +15,22 @@ A rule may hold:
   stall_seconds: float   ... for this long (default 600), then go on
   trickle: int           send at most this many bytes a second
   no_length: bool        send no Content-Length (the body ends with the connection)
+  length: int            announce this Content-Length (the body is cut or padded to it)
+  times: int             the rule holds for the next this many requests only, then is gone
+  cut_every: int         every answer closes the connection after this many body bytes
+  ignore_ranges: bool    answer a Range request with the whole file (200)
+  no_validators: bool    send neither ETag nor Last-Modified
+  etag: str              send this ETag instead of the file's own
+  retry_after: str       send this Retry-After header
+Files are served with an ETag and a Last-Modified, and a "Range: bytes=a-" or "a-b" request (with
+an If-Range that matches, when one is sent) gets a 206 with its Content-Range; a range that starts
+at or after the end gets a 416. The log records each request's Range and If-Range and the number
+of body bytes sent.
 A folder answers with its index.html. Prints "PORT <n>" on its first line once it listens.
+With --parent-fd, the server ends once that pipe's other end closes (its parent died).
 """
 import argparse
+import email.utils
 import json
 import mimetypes
 import os
@@ -34,12 +48,40 @@ LOG = []
 
 def rule_for(path):
     with LOCK:
-        if path in RULES:
-            return RULES[path]
-        for key, rule in RULES.items():
-            if key.endswith("*") and path.startswith(key[:-1]):
-                return rule
-    return {}
+        rule = RULES.get(path)
+        if rule is None:
+            for key, candidate in RULES.items():
+                if key.endswith("*") and path.startswith(key[:-1]):
+                    rule = candidate
+                    break
+        if rule is None:
+            return {}
+        # A list of rules holds them in turn: the first whose "times" are not used up applies.
+        for part in rule if isinstance(rule, list) else [rule]:
+            if "times" in part:
+                if part["times"] <= 0:
+                    continue
+                part["times"] -= 1
+            return dict(part)
+        return {}
+
+
+def validators(local):
+    st = os.stat(local)
+    etag = '"%x-%x-%x"' % (st.st_ino, st.st_size, st.st_mtime_ns)
+    return etag, email.utils.formatdate(st.st_mtime, usegmt=True)
+
+
+def parse_range(value, size):
+    """(first, last) of a single "bytes=a-" or "bytes=a-b" range, or None."""
+    if not value or not value.startswith("bytes=") or "," in value:
+        return None
+    first, _, last = value[6:].strip().partition("-")
+    if not first.isdigit() or (last and not last.isdigit()):
+        return None
+    first = int(first)
+    last = int(last) if last else size - 1
+    return first, min(last, size - 1)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -78,11 +120,16 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
             return
         path = urllib.parse.urlsplit(self.path).path
+        entry = {"path": self.path,
+                 "cache_control": self.headers.get("Cache-Control", ""),
+                 "pragma": self.headers.get("Pragma", ""),
+                 "user_agent": self.headers.get("User-Agent", ""),
+                 "range": self.headers.get("Range", ""),
+                 "if_range": self.headers.get("If-Range", ""),
+                 "sent": 0}
         with LOCK:
-            LOG.append({"path": self.path,
-                        "cache_control": self.headers.get("Cache-Control", ""),
-                        "pragma": self.headers.get("Pragma", ""),
-                        "user_agent": self.headers.get("User-Agent", "")})
+            LOG.append(entry)
+        self.entry = entry
         rule = rule_for(path)
         status = int(rule.get("status", 200))
         local = os.path.join(self.server.root, urllib.parse.unquote(path).lstrip("/"))
@@ -101,30 +148,69 @@ class Handler(BaseHTTPRequestHandler):
                 status = 404
             body = b"<html><body>\"Not found\"</body></html>"
             size, source = len(body), None
+        headers = []
+        offset = 0
+        if source and status == 200:
+            etag, modified = validators(source)
+            if "etag" in rule:
+                etag = rule["etag"]
+            if not rule.get("no_validators"):
+                headers += [("ETag", etag), ("Last-Modified", modified)]
+            wanted = parse_range(self.headers.get("Range"), size)
+            if_range = self.headers.get("If-Range")
+            if if_range and if_range not in (etag, modified):
+                wanted = None  # the file changed: the whole of it
+            if wanted and not rule.get("ignore_ranges"):
+                first, last = wanted
+                if first >= size:
+                    status, headers = 416, [("Content-Range", "bytes */%d" % size)]
+                    source, body, size = None, b"", 0
+                else:
+                    status = 206
+                    headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
+                    offset, size = first, last - first + 1
+        if "retry_after" in rule:
+            headers.append(("Retry-After", str(rule["retry_after"])))
         self.send_response(status)
         kind = mimetypes.guess_type(source or "")[0] if source else None
         if kind and kind.startswith("text/"):
             kind += "; charset=utf-8"
         self.send_header("Content-Type", kind or "application/octet-stream")
-        if not rule.get("no_length"):
+        for name, value in headers:
+            self.send_header(name, value)
+        if "length" in rule:
+            self.send_header("Content-Length", str(int(rule["length"])))
+            size = min(size, int(rule["length"]))
+        elif not rule.get("no_length"):
             self.send_header("Content-Length", str(size))
         self.end_headers()
         try:
-            self.send_body(rule, size, source, body)
+            self.send_body(rule, size, source, body, offset)
         except (BrokenPipeError, ConnectionResetError):
             pass
 
-    def send_body(self, rule, size, source, body):
+    def count(self, n):
+        with LOCK:
+            self.entry["sent"] += n
+
+    def send_body(self, rule, size, source, body, offset=0):
         drop = rule.get("drop_after")
+        if rule.get("cut_every") is not None:
+            drop = int(rule["cut_every"]) if drop is None else min(int(drop), int(rule["cut_every"]))
         stall = rule.get("stall_after")
         trickle = rule.get("trickle")
         limit = size if drop is None else min(size, int(drop))
-        if source and drop is None and stall is None and trickle is None:
+        if source and stall is None and trickle is None:
             with open(source, "rb") as f:
                 self.wfile.flush()
-                self.connection.sendfile(f)
+                sent = self.connection.sendfile(f, offset, limit) if limit else 0
+                self.count(sent)
+            if drop is not None:
+                self.connection.shutdown(socket.SHUT_RDWR)
             return
         stream = open(source, "rb") if source else None
+        if stream:
+            stream.seek(offset)
         sent = 0
         stalled = False
         chunk = 65536 if not trickle else max(1, int(trickle) // 10)
@@ -142,6 +228,7 @@ class Handler(BaseHTTPRequestHandler):
                     break
                 self.wfile.write(data)
                 sent += len(data)
+                self.count(len(data))
                 if trickle:
                     self.wfile.flush()
                     time.sleep(len(data) / float(trickle))
@@ -158,7 +245,15 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--rules", help="JSON file of rules to start with")
+    parser.add_argument("--parent-fd", type=int,
+                        help="a pipe whose other end the parent holds: its end ends the server")
     args = parser.parse_args()
+    if args.parent_fd is not None:
+        def watch(fd):
+            while os.read(fd, 1):
+                pass
+            os._exit(0)
+        threading.Thread(target=watch, args=(args.parent_fd,), daemon=True).start()
     if args.rules:
         with open(args.rules, encoding="utf-8") as f:
             RULES.update(json.load(f))

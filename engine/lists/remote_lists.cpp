@@ -34,8 +34,8 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
 }  // namespace
 
 std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem::path& dir,
-                              const std::string& userAgent) {
-    const std::string body = FetchList(baseUrl + kServerListPath, userAgent);
+                              const std::string& userAgent, const ListFetchOptions& options) {
+    const std::string body = FetchList(baseUrl + kServerListPath, userAgent, options);
     const auto local = dir / "svl.evp";
     WriteWholeFile(local, body);
     std::u16string text = ReadUtf8TextFile(local);
@@ -45,18 +45,20 @@ std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem:
     return text;
 }
 
-void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent) {
-    std::string body = FetchList(url, userAgent);
+void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent,
+                  const ListFetchOptions& options) {
+    std::string body = FetchList(url, userAgent, options);
     const auto nul = body.find('\0');
     if (nul != std::string::npos) body.resize(nul);
     target = std::move(body);
 }
 
 std::u16string LoadAndIndexLists(const std::string& baseUrl, const std::filesystem::path& gameDir,
-                                 const std::string& userAgent, int& serverQuoteCount) {
-    std::u16string serverList = LoadServerList(baseUrl, gameDir, userAgent);
-    LoadByteList(baseUrl + kIpListPath, g_strIpList, userAgent);
-    LoadByteList(baseUrl + kVersionListPath, g_strVersionList, userAgent);
+                                 const std::string& userAgent, int& serverQuoteCount,
+                                 const ListFetchOptions& options) {
+    std::u16string serverList = LoadServerList(baseUrl, gameDir, userAgent, options);
+    LoadByteList(baseUrl + kIpListPath, g_strIpList, userAgent, options);
+    LoadByteList(baseUrl + kVersionListPath, g_strVersionList, userAgent, options);
     serverQuoteCount = IndexQuotes(g_strServerList, g_anServerQuotes);
     IndexQuotes(g_strIpList, g_anIpQuotes);
     g_nVersionQuotes = IndexQuotes(g_strVersionList, g_anVersionQuotes);

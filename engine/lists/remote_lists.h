@@ -19,12 +19,14 @@ inline constexpr const char* kItemTablePath = "./local/common/table/item_1.csv";
 // Fetches the server list, passes it through "svl.evp" in `dir` (deleted afterwards), stores it
 // in g_strServerList and answers it. Throws NetworkError, or FileError for "svl.evp".
 std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem::path& dir,
-                              const std::string& userAgent);
+                              const std::string& userAgent, const ListFetchOptions& options = {});
 
 // Fetches a byte list and stores it, cut at its first NUL byte, in `target`.
-void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent);
+void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent,
+                  const ListFetchOptions& options = {});
 
 // Fetches and indexes the three lists in the server panel's order. Throws as the loaders do;
 // what was stored before a failure stays and nothing is indexed then. Answers the server list.
 std::u16string LoadAndIndexLists(const std::string& baseUrl, const std::filesystem::path& gameDir,
-                                 const std::string& userAgent, int& serverQuoteCount);
+                                 const std::string& userAgent, int& serverQuoteCount,
+                                 const ListFetchOptions& options = {});

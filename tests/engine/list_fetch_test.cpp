@@ -45,14 +45,18 @@ TEST_F(ListFetch, ErrorStatusStillYieldsItsBody) {
     Serve("vsl.evp", "ignored");
     TestServer server(site.path());
     server.SetRule("/Launcher/vsl.evp", R"({"status": 500, "body": "<p>\"oops\"</p>"})");
-    EXPECT_EQ(FetchList(server.url("/Launcher/vsl.evp"), "zorv"), "<p>\"oops\"</p>");
+    ListFetchOptions quick;
+    quick.timeScale = 0.01;  // a 500 is tried again: the body of the last answer counts
+    EXPECT_EQ(FetchList(server.url("/Launcher/vsl.evp"), "zorv", quick), "<p>\"oops\"</p>");
     EXPECT_NE(FetchList(server.url("/Launcher/none.evp"), "zorv").find("Not found"),
               std::string::npos);
 }
 
 TEST_F(ListFetch, UnreachableOrDroppedRaisesWithCurlsText) {
+    ListFetchOptions quick;
+    quick.timeScale = 0.01;
     try {
-        FetchList("http://127.0.0.1:1/Launcher/svl.evp", "zorv");
+        FetchList("http://127.0.0.1:1/Launcher/svl.evp", "zorv", quick);
         FAIL() << "no exception";
     } catch (const NetworkError& e) {
         EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
@@ -61,7 +65,7 @@ TEST_F(ListFetch, UnreachableOrDroppedRaisesWithCurlsText) {
     TestServer server(site.path());
     server.SetRule("/Launcher/svl.evp", R"({"drop_after": 1000})");
     ResetLauncherState(server.base());
-    EXPECT_THROW(LoadServerList(server.base(), game.path(), "zorv"), NetworkError);
+    EXPECT_THROW(LoadServerList(server.base(), game.path(), "zorv", quick), NetworkError);
     EXPECT_TRUE(g_strServerList.empty());
 }
 

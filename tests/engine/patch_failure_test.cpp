@@ -50,10 +50,12 @@ TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
         std::string base;
         std::string rule;
     } cases[] = {
-        {"refused", "http://127.0.0.1:1", ""},
+        {"refused, on every try", "http://127.0.0.1:1", ""},
         {"not found", "", R"({"status": 404})"},
-        {"server error", "", R"({"status": 503, "body": "busy"})"},
-        {"dropped mid-body", "", R"({"drop_after": 100000})"},
+        {"server error, on every try", "", R"({"status": 503, "body": "busy"})"},
+        // Resumed tries that never get further than the first.
+        {"dropped mid-body by a server that ignores ranges", "",
+         R"({"drop_after": 100000, "ignore_ranges": true})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +135,8 @@ TEST_F(PatchFailures, BadArchivesNeverReplaceGoodFiles) {
 
 TEST_F(PatchFailures, ArchiveFileThatCannotBeCreated) {
     MakeArchive("bad.7z", {{"data/keep.txt", "new"}});
-    std::filesystem::create_directories(game / "bad.7z");  // a folder holds the archive's name
+    // A folder holds the archive's name in the download folder.
+    std::filesystem::create_directories(game / ".zorv-downloads/bad.7z");
     ExpectNothingInstalled(UpdateThreadProc(Context(true)));
     EXPECT_TRUE(ui.LastStatus().rfind(status::kFileWriteFailed, 0) == 0) << ui.LastStatus();
 }
@@ -159,7 +162,9 @@ TEST_F(PatchFailures, CancelWhileSendingAndWhileStalled) {
         EXPECT_EQ(ui.LastStatus(), status::kCancelled);
         EXPECT_EQ(ui.Locked([&] { return ui.positions.back(); }), 0);
         EXPECT_FALSE(g_bUpdating);
-        EXPECT_GT(std::filesystem::file_size(game / "bad.7z"), 0u);  // the partial file stays
+        // The partial file stays, in the download folder, for the next run to resume.
+        EXPECT_GT(std::filesystem::file_size(game / ".zorv-downloads/bad.7z"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(game / "bad.7z"));
         EXPECT_EQ(ReadFile(game / "game.ver"), "0");
         EXPECT_EQ(ReadFile(game / "data/keep.txt"), "good");
         EXPECT_FALSE(ui.clientStarted);
@@ -204,15 +209,23 @@ TEST(StatusErrors, CutAt255CharactersNeverInsideOne) {
     EXPECT_EQ(DecodeUtf8Text(cut).size(), 255u);  // characters, not bytes
 }
 
-TEST_F(PatchFailures, StalledServerFailsAfterFifteenSeconds) {
+TEST_F(PatchFailures, StalledServerFailsOnceItsTriesRunOut) {
+    // A server that stalls at the same place on every try (it ignores ranges): each try is cut
+    // after the stall limit, and the step fails after the last.
     MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000)}}, "-mx0");
-    server.SetRule("/Launcher/dat/bad.7z", R"({"stall_after": 65536})");
-    ExpectNothingInstalled(UpdateThreadProc(Context(true)));
+    server.SetRule("/Launcher/dat/bad.7z", R"({"stall_after": 30000, "ignore_ranges": true})");
+    auto ctx = Context(true);
+    ctx.retry.stallSeconds = 1;
+    ctx.retry.maxTries = 2;
+    ExpectNothingInstalled(UpdateThreadProc(ctx));
     EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
+    EXPECT_EQ(ui.LastStatus(), "No data received for 1 seconds");
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"bad.7z", "bad.7z"}));
 }
 
 TEST(ArchiveNames, UrlsAndLocalNames) {
     EXPECT_EQ(PatchUrl("http://h", "a b#c?.7z"), "http://h/Launcher/dat/a%20b%23c%3F.7z");
+    EXPECT_EQ(PatchUrl("http://h", "a%41.7z"), "http://h/Launcher/dat/a%2541.7z");
     EXPECT_EQ(PatchUrl("http://h", "sub/p.7z"), "http://h/Launcher/dat/sub/p.7z");
     const struct {
         const char* url;

@@ -73,6 +73,7 @@ protected:
         ctx.userAgent = "zorv-test";
         ctx.launch = launch;
         ctx.ui = &ui;
+        ctx.retry.timeScale = 0.01;  // the back-off schedule in hundredths: no real waits
         return ctx;
     }
 

@@ -47,13 +47,18 @@ TEST_F(ZorvUpdate, BringsTheFolderUpToDateAndLaunches) {
     WriteFile(game / "client.exe", "#!/bin/sh\necho \"$@\" > args.txt\n");
     std::filesystem::permissions(game / "client.exe", std::filesystem::perms::owner_all);
     EXPECT_EQ(Run(Base() + Dir()), 0) << err;
-    for (int i = 0; i < 100 && !std::filesystem::exists(game / "args.txt"); ++i)
+    // The client creates args.txt before it writes to it, and a busy machine may pause it in
+    // between: wait for its whole line, not for the file.
+    std::string args;
+    for (int i = 0; i < 1500 && (args.empty() || args.back() != '\n'); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ReadFile(game / "args.txt").rfind("-s 1 ", 0), 0u);
+        if (std::filesystem::exists(game / "args.txt")) args = ReadFile(game / "args.txt");
+    }
+    EXPECT_EQ(args.rfind("-s 1 ", 0), 0u) << args;
 }
 
 TEST_F(ZorvUpdate, FailuresExitOneWithTheMessage) {
-    EXPECT_EQ(Run(" --base-url http://127.0.0.1:1" + Dir()), 1);
+    EXPECT_EQ(Run(" --base-url http://127.0.0.1:1 --no-retry" + Dir()), 1);
     EXPECT_NE(err.find("127.0.0.1"), std::string::npos) << err;
 
     ServeLists(OneServer("item"));

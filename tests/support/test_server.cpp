@@ -1,6 +1,7 @@
 #include "test_server.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@ std::string Request(const std::string& url, const std::string* postBody) {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // the control requests never go through a proxy
     if (postBody) curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody->c_str());
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_cleanup(h);
@@ -34,18 +36,33 @@ std::string Request(const std::string& url, const std::string* postBody) {
 }  // namespace
 
 TestServer::TestServer(const std::filesystem::path& root) {
+    Spawn(ZORV_TEST_SERVER_SCRIPT, {"--root", root.string()});
+}
+
+ForwardProxy::ForwardProxy() {
+    Spawn(ZORV_FORWARD_PROXY_SCRIPT, {});
+}
+
+void TestServer::Spawn(const char* script, const std::vector<std::string>& args) {
     int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // The server's life hangs on this pipe: when this process ends, however it ends (an abort,
+    // a kill), the write end closes and the server exits, so that nothing keeps ctest waiting.
+    int life[2];
+    if (::pipe2(life, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    lifeline_ = life[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string rootArg = root.string();
-    const char* argv[] = {ZORV_PYTHON, ZORV_TEST_SERVER_SCRIPT, "--root", rootArg.c_str(), nullptr};
-    const int rc =
-        posix_spawn(&pid_, ZORV_PYTHON, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_adddup2(&actions, life[0], 3);
+    std::vector<const char*> argv{ZORV_PYTHON, script};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.insert(argv.end(), {"--parent-fd", "3", nullptr});
+    const int rc = posix_spawn(&pid_, ZORV_PYTHON, &actions, nullptr,
+                               const_cast<char**>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    ::close(life[0]);
     if (rc != 0) {
         ::close(out[0]);
         throw std::runtime_error("cannot start the test server");
@@ -63,6 +80,7 @@ TestServer::~TestServer() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    if (lifeline_ >= 0) ::close(lifeline_);
 }
 
 std::string TestServer::base() const {
@@ -83,6 +101,52 @@ void TestServer::Reset() {
 
 std::string TestServer::LogJson() const {
     return Request(url("/__log"), nullptr);
+}
+
+namespace {
+// The JSON string that starts at `pos` (on its opening quote); ASCII escapes only.
+std::string JsonString(const std::string& text, std::size_t pos) {
+    std::string out;
+    for (std::size_t i = pos + 1; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            if (c == 'u' && i + 4 < text.size()) {
+                out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 4), nullptr, 16)));
+                i += 4;
+            } else {
+                out.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c);
+            }
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<LoggedRequest> TestServer::Requests() const {
+    const std::string log = LogJson();
+    std::vector<LoggedRequest> requests;
+    std::size_t start = log.find('{');
+    while (start != std::string::npos) {
+        // Entries hold no braces outside their strings' escapes, so the next "{\"path\"" starts
+        // the next entry.
+        std::size_t end = log.find("{\"path\"", start + 1);
+        const std::string entry = log.substr(start, end == std::string::npos ? end : end - start);
+        auto field = [&](const std::string& key) {
+            const std::size_t at = entry.find("\"" + key + "\": ");
+            return at == std::string::npos ? std::string() : JsonString(entry, at + key.size() + 4);
+        };
+        LoggedRequest r;
+        r.path = field("path");
+        r.range = field("range");
+        r.ifRange = field("if_range");
+        const std::size_t sent = entry.find("\"sent\": ");
+        if (sent != std::string::npos) r.sent = std::stoll(entry.substr(sent + 8));
+        requests.push_back(r);
+        start = end;
+    }
+    return requests;
 }
 
 std::vector<std::string> TestServer::RequestedPaths() const {

@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// One request as the server logged it.
+struct LoggedRequest {
+    std::string path;
+    std::string range;    // the Range header, empty for none
+    std::string ifRange;  // the If-Range header
+    long long sent = 0;   // body bytes the server sent
+};
+
 class TestServer {
 public:
     // Serves the files under `root` on an ephemeral port.
@@ -16,6 +24,7 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // "http://127.0.0.1:<port>"
     std::string base() const;
     std::string url(const std::string& path) const { return base() + path; }
@@ -28,11 +37,26 @@ public:
     std::vector<std::string> RequestedPaths() const;
     // The raw JSON of the request log.
     std::string LogJson() const;
+    // The GET requests so far, in order, with their ranges and the bytes sent.
+    std::vector<LoggedRequest> Requests() const;
+
+protected:
+    TestServer() = default;
+    // Starts `script` under python with `args`, tied to this process's life; reads its port.
+    void Spawn(const char* script, const std::vector<std::string>& args);
 
 private:
     std::string Post(const std::string& path, const std::string& body) const;
     pid_t pid_ = -1;
     int port_ = 0;
+    int lifeline_ = -1;  // the server ends when this pipe's end closes, with this process
+};
+
+// tests/forward_proxy.py on 127.0.0.1: "http://127.0.0.1:<port>" as http_proxy forwards requests
+// to 127.0.0.1 and logs their URLs (LogJson()).
+class ForwardProxy : public TestServer {
+public:
+    ForwardProxy();
 };
 
 // Runs a shell command and answers its exit status; throws when it cannot run.

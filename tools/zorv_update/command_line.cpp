@@ -1,10 +1,15 @@
 #include "command_line.h"
 
+#include "download/base_url.h"
+
 std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& args,
                                                 const std::string& defaultBaseUrl,
-                                                std::string& error) {
+                                                std::string& error,
+                                                const std::vector<std::string>& defaultMirrors) {
     UpdateOptions options;
-    options.baseUrl = defaultBaseUrl;
+    options.baseUrl = NormaliseBaseUrl(defaultBaseUrl);
+    options.mirrors = defaultMirrors;
+    bool mirrorGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& into) {
@@ -21,8 +26,15 @@ std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& 
             options.launch = false;
         } else if (arg == "--base-url") {
             if (!value(options.baseUrl)) return std::nullopt;
-            while (options.baseUrl.size() > 1 && options.baseUrl.back() == '/')
-                options.baseUrl.pop_back();
+            options.baseUrl = NormaliseBaseUrl(options.baseUrl);
+        } else if (arg == "--mirror") {
+            std::string mirror;
+            if (!value(mirror)) return std::nullopt;
+            if (!mirrorGiven) options.mirrors.clear();
+            mirrorGiven = true;
+            options.mirrors.push_back(NormaliseBaseUrl(mirror));
+        } else if (arg == "--no-retry") {
+            options.retry = false;
         } else if (arg == "--dir") {
             if (!value(options.dir)) return std::nullopt;
         } else if (arg == "--server") {

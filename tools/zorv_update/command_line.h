@@ -1,4 +1,5 @@
-// zorv-update [--base-url URL] [--dir DIR] [--server N] [--no-launch]
+// zorv-update [--base-url URL] [--mirror URL]... [--dir DIR] [--server N] [--no-launch]
+//             [--no-retry]
 #pragma once
 
 #include <optional>
@@ -7,20 +8,27 @@
 
 struct UpdateOptions {
     std::string baseUrl;
+    std::vector<std::string> mirrors;  // tried in order after baseUrl
     std::string dir = ".";
     int server = 0;  // 0: the pre-selected one
     bool launch = true;
+    bool retry = true;  // false: a failed download or list ends the run at once
     bool help = false;
 };
 
-// Answers the options, or nothing with `error` set for a usage error.
-std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& args,
-                                                const std::string& defaultBaseUrl,
-                                                std::string& error);
+// Answers the options, or nothing with `error` set for a usage error. The build's mirrors come
+// first unless --mirror names others.
+std::optional<UpdateOptions> ParseUpdateOptions(
+    const std::vector<std::string>& args, const std::string& defaultBaseUrl, std::string& error,
+    const std::vector<std::string>& defaultMirrors = {});
 
 inline constexpr const char* kUpdateUsage =
-    "usage: zorv-update [--base-url URL] [--dir DIR] [--server N] [--no-launch]\n"
+    "usage: zorv-update [--base-url URL] [--mirror URL]... [--dir DIR] [--server N] [--no-launch]\n"
+    "                   [--no-retry]\n"
     "  Brings the game folder DIR (default: the current folder) up to date from the update\n"
     "  server URL and starts client.exe on server N (1-10; default: the pre-selected one).\n"
-    "  --no-launch  stop once the files are up to date\n"
+    "  --mirror URL  another update server with the same files, tried in order after URL\n"
+    "                (repeatable; replaces the build's mirrors)\n"
+    "  --no-launch   stop once the files are up to date\n"
+    "  --no-retry    fail at the first network error instead of trying again\n"
     "  Exit status: 0 up to date (and the client started), 2 usage error or no server, 1 other.\n";

@@ -1,5 +1,7 @@
 #include "console_ui.h"
 
+#include <cstdio>
+
 namespace {
 constexpr int kBarWidth = 24;
 
@@ -21,12 +23,30 @@ void ConsoleUi::EndLine() {
     std::fflush(out_);
 }
 
+// "còn 1:05 " once the rate is known: the bytes still to come at the rate since the download began.
+std::string ConsoleUi::TimeLeft() const {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - rateStart_).count();
+    if (elapsed < 1 || pos_ <= rateStartPos_ || pos_ >= upper_) return {};
+    const double seconds = (upper_ - pos_) * elapsed / (pos_ - rateStartPos_);
+    if (seconds > 99 * 3600) return {};
+    const long whole = static_cast<long>(seconds + 0.5);
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "còn %ld:%02ld:%02ld ", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    else
+        std::snprintf(text, sizeof text, "còn %ld:%02ld ", whole / 60, whole % 60);
+    return text;
+}
+
 void ConsoleUi::Draw() {
     if (terminal_) {
         std::string bar;
         if (upper_ > 0 && IsProgressLine(status_)) {
             const int filled = static_cast<int>(static_cast<long long>(pos_) * kBarWidth / upper_);
-            bar = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+            bar = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
+                  TimeLeft();
         }
         std::fprintf(out_, "\r\033[K%s%s", bar.c_str(), status_.c_str());
         lineOpen_ = true;
@@ -56,10 +76,16 @@ void ConsoleUi::SetStatusText(const std::string& utf8) {
 void ConsoleUi::SetProgressRange(int upper) {
     std::lock_guard lock(mutex_);
     upper_ = upper;
+    rateFresh_ = true;
 }
 
 void ConsoleUi::SetProgressPos(int pos) {
     std::lock_guard lock(mutex_);
+    if (rateFresh_ || pos < pos_) {  // a new download, or one that started over
+        rateStart_ = std::chrono::steady_clock::now();
+        rateStartPos_ = pos;
+        rateFresh_ = false;
+    }
     pos_ = pos;
 }
 

@@ -1,5 +1,5 @@
-// The update worker's view on a terminal: the status line and a progress bar rewritten in place,
-// or plain lines when the output is not a terminal.
+// The update worker's view on a terminal: the status line and a progress bar with the time left,
+// rewritten in place, or plain lines when the output is not a terminal.
 #pragma once
 
 #include <chrono>
@@ -30,6 +30,7 @@ public:
 private:
     void Draw();  // caller holds mutex_
     void EndLine();
+    std::string TimeLeft() const;  // caller holds mutex_
 
     std::FILE* out_;
     bool terminal_;
@@ -41,4 +42,8 @@ private:
     bool lineOpen_ = false;
     bool clientStarted_ = false;
     std::chrono::steady_clock::time_point lastPlainProgress_{};
+    // Where the bar stood when the current download (or its resumption) began, for the time left.
+    std::chrono::steady_clock::time_point rateStart_{};
+    int rateStartPos_ = 0;
+    bool rateFresh_ = true;
 };

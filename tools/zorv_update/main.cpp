@@ -9,6 +9,8 @@
 #include "archive_download.h"
 #include "command_line.h"
 #include "console_ui.h"
+#include "download/base_url.h"
+#include "download/mirror_lists.h"
 #include "errors.h"
 #include "remote_lists.h"
 #include "status_texts.h"
@@ -46,7 +48,8 @@ int Fail(int code, const std::string& message) {
 int main(int argc, char** argv) {
     std::string error;
     const auto options = ParseUpdateOptions(std::vector<std::string>(argv + 1, argv + argc),
-                                            zorv::settings::kUpdateBaseUrl, error);
+                                            zorv::settings::kUpdateBaseUrl, error,
+                                            SplitBaseUrls(zorv::settings::kUpdateMirrors));
     if (!options) {
         std::fprintf(stderr, "zorv-update: %s\n%s", error.c_str(), kUpdateUsage);
         return 2;
@@ -65,13 +68,23 @@ int main(int argc, char** argv) {
     ResetLauncherState(options->baseUrl);
     ComputeItemChecksum(gameDir);
     int serverQuotes = 0;
+    std::vector<std::string> bases{options->baseUrl};
+    bases.insert(bases.end(), options->mirrors.begin(), options->mirrors.end());
+    ListFetchOptions listOptions;
+    if (!options->retry) listOptions.maxTries = 1;
     try {
-        LoadAndIndexLists(options->baseUrl, gameDir, "zorv-update", serverQuotes);
+        LoadListsFromMirrors(bases, gameDir, "zorv-update", serverQuotes, listOptions);
     } catch (const std::exception& e) {
         return Fail(1, e.what());
     }
     PreselectServers(serverQuotes);
-    if (options->server) g_nServer = options->server;
+    if (options->server) {
+        // A server the list does not hold is a usage error, like a number out of range.
+        if (!RecordComplete(g_anServerQuotes, 8 * (options->server - 1), 8))
+            return Fail(2, "--server " + std::to_string(options->server) + ": " +
+                               status::kServerIncomplete);
+        g_nServer = options->server;
+    }
     if (g_nServer == 0) return Fail(2, status::kNoServer);
 
     std::u16string name;
@@ -88,6 +101,8 @@ int main(int argc, char** argv) {
     ctx.launch = options->launch;
     ctx.ui = &ui;
     ctx.stop = &g_stop;
+    ctx.mirrors = options->mirrors;
+    if (!options->retry) ctx.retry = RetryPolicy::None();
     const FlowResult result = UpdateThreadProc(ctx);
 
     switch (result) {

@@ -1,0 +1,22 @@
+#include "mirror_lists.h"
+
+#include "errors.h"
+#include "remote_lists.h"
+
+std::u16string LoadListsFromMirrors(const std::vector<std::string>& bases,
+                                    const std::filesystem::path& gameDir,
+                                    const std::string& userAgent, int& serverQuoteCount,
+                                    const ListFetchOptions& options, std::string* usedBase) {
+    std::string lastError = "no update server address";
+    for (const std::string& base : bases) {
+        try {
+            std::u16string names =
+                LoadAndIndexLists(base, gameDir, userAgent, serverQuoteCount, options);
+            if (usedBase) *usedBase = base;
+            return names;
+        } catch (const NetworkError& e) {
+            lastError = e.what();
+        }
+    }
+    throw NetworkError(lastError);
+}

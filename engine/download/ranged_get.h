@@ -1,0 +1,22 @@
+// A piece of a file on the server (bytes `from` to `to`, both included) into memory, for a
+// reader that needs, say, an archive's end header before the rest has arrived.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "wakeup.h"
+
+struct RangedPiece {
+    std::string bytes;
+    std::uint64_t totalSize = 0;  // the whole file's size, from Content-Range
+};
+
+// GET with "Range: bytes=from-to". Only a 206 answer that starts at `from`, whose length is
+// at most `maxBytes`, counts; the piece may be shorter than asked when the file ends first.
+// Throws NetworkError for a failed request, an error status, or a server that ignores ranges
+// (a 200); nothing (no value) when `flags` were raised.
+std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from, std::uint64_t to,
+                                      const std::string& userAgent, std::size_t maxBytes = 64 << 20,
+                                      const StopFlags& flags = {});
