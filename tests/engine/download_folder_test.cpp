@@ -1,10 +1,10 @@
 // Patch steps and their downloads: the private download folder, one rule for names, the texts a
 // retry or a full disk shows, mirrors, and a resumed archive that fails its CRCs.
-#include "archive_download.h"
 #include "download/download_folder.h"
 
 #include <random>
 
+#include "archive_download.h"
 #include "download/download_texts.h"
 #include "download/resume_record.h"
 #include "status_texts.h"
