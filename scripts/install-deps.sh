@@ -8,6 +8,7 @@ $SUDO apt-get install -y \
     g++ cmake make pkg-config python3 \
     libcurl4-openssl-dev libarchive-dev libisal-dev libsodium-dev liblzma-dev 7zip \
     libgtest-dev curl \
+    clang libclang-rt-14-dev \
     qt6-base-dev qt6-webengine-dev \
     fonts-liberation fonts-dejavu-core \
     xvfb picom openbox xdotool imagemagick x11-utils

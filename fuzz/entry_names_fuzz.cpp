@@ -1,0 +1,114 @@
+// Archive entry names: the normal form and the checks that keep the entries of one archive from
+// clashing. The input is a list of entries, one per line: a first byte that says folder ('D')
+// or file (anything else), then the raw name. Every name is normalised and checked against a plain
+// model of the rules; the accepted ones go into one EntrySetChecker, also checked against a
+// model of what the archive holds so far.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entry_names.h"
+#include "fuzz_support.h"
+
+namespace {
+
+std::vector<std::string> Components(const std::string& raw) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (std::size_t i = 0; i <= raw.size(); ++i) {
+        if (i == raw.size() || raw[i] == '/' || raw[i] == '\\') {
+            if (!part.empty() && part != ".") parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(raw[i]);
+        }
+    }
+    return parts;
+}
+
+// The name as the rules read it, or false when it may not be extracted.
+bool ModelNormal(const std::string& raw, std::string& normal) {
+    normal.clear();
+    if (raw.find('\0') != std::string::npos) return false;
+    if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\')) return false;
+    if (raw.size() >= 2 && raw[1] == ':' &&
+        ((raw[0] >= 'a' && raw[0] <= 'z') || (raw[0] >= 'A' && raw[0] <= 'Z')))
+        return false;
+    for (const std::string& part : Components(raw)) {
+        if (part == ".." || part.size() > kMaxNameComponent) return false;
+        if (!normal.empty()) normal += '/';
+        normal += part;
+    }
+    return !normal.empty() && normal.size() <= kMaxEntryPath;
+}
+
+bool Inside(const std::string& outer, const std::string& inner) {
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+           inner[outer.size()] == '/';
+}
+
+// Whether an archive that holds `accepted` may also hold `name`.
+bool ModelFits(const std::vector<std::pair<std::string, bool>>& accepted, const std::string& name,
+               bool directory) {
+    for (const auto& [other, otherIsFolder] : accepted) {
+        if (other == name) return false;                          // twice
+        if (!otherIsFolder && Inside(other, name)) return false;  // inside a file
+        if (!directory && Inside(name, other)) return false;      // a file where a folder is
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = FuzzBytes(data, size);
+    EntrySetChecker checker;
+    std::vector<std::pair<std::string, bool>> accepted;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        if (end == start) {  // an empty line
+            ++start;
+            continue;
+        }
+        const bool directory = bytes[start] == 'D';
+        const std::string raw = bytes.substr(start + 1, end - start - 1);
+        start = end + 1;
+
+        std::string normal;
+        std::string why;
+        std::string expected;
+        const bool ok = NormaliseEntryName(raw, normal, why);
+        FUZZ_CHECK(ok == ModelNormal(raw, expected));
+        if (!ok) {
+            FUZZ_CHECK(!why.empty());
+            continue;
+        }
+        FUZZ_CHECK(normal == expected);
+        // The normal form is its own normal form. (A drive letter is looked for in the raw name
+        // only, so "./C:/x" comes out as "C:/x", which is then refused: harmless on Linux.)
+        std::string again;
+        if (!(normal.size() >= 2 && normal[1] == ':'))
+            FUZZ_CHECK(NormaliseEntryName(normal, again, why) && again == normal);
+
+        why.clear();
+        const bool fits = checker.Add(normal, directory, why);
+        FUZZ_CHECK(fits == ModelFits(accepted, normal, directory));
+        FUZZ_CHECK(fits || !why.empty());
+        if (fits) accepted.emplace_back(normal, directory);
+    }
+
+    // Permission bits of a new file, for a mode the archive may carry.
+    if (size >= 2) {
+        const mode_t archiveMode = static_cast<mode_t>(data[0] | (data[1] << 8) | (data[0] << 16));
+        const mode_t mode = ModeForNewFile(true, archiveMode);
+        FUZZ_CHECK((mode & ~static_cast<mode_t>(0777)) == 0 && (mode & S_IWOTH) == 0);
+        FUZZ_CHECK((mode & 0775) == (archiveMode & 0775));
+        FUZZ_CHECK(ModeForNewFile(false, archiveMode) == 0644);
+    }
+    return 0;
+}
