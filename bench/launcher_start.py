@@ -186,10 +186,14 @@ def main():
                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         demo_log = open(os.path.join(work, "demo.log"), "w")
         procs.append(subprocess.Popen([sys.executable, os.path.join(ROOT, "tools/demo/run_demo.py"),
+                                       "--build", os.path.abspath(args.build),
                                        "--prepare-only", "--port", str(args.port), "--run-dir",
                                        os.path.join(work, "demo")], stdout=demo_log,
                                       stderr=subprocess.STDOUT))
-        wait_for("the demo server", lambda: "serving" in open(os.path.join(work, "demo.log")).read())
+        wait_for("the demo server", lambda: "serving" in open(os.path.join(work, "demo.log")).read()
+                 or procs[-1].poll() is not None)
+        if procs[-1].poll() is not None:
+            sys.exit("bench: the demo did not start: " + open(os.path.join(work, "demo.log")).read())
         time.sleep(1)
         demo_game = os.path.join(work, "demo", "game")
 

@@ -40,7 +40,8 @@ openbox >/dev/null 2>&1 & PIDS+=($!)
 picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)
 sleep 1
 
-python3 "$ROOT/tools/demo/run_demo.py" --prepare-only --port "$PORT" --run-dir "$WORK" \
+BUILD=$(cd "$(dirname "$LAUNCHER")/.." && pwd)  # the demo makes its site with zorv-publish
+python3 "$ROOT/tools/demo/run_demo.py" --build "$BUILD" --prepare-only --port "$PORT" --run-dir "$WORK" \
     >"$WORK/demo.log" 2>&1 & PIDS+=($!)
 for _ in $(seq 100); do grep -q "serving" "$WORK/demo.log" 2>/dev/null && break; sleep 0.2; done
 grep -q "serving" "$WORK/demo.log" || fail "demo server did not start: $(cat "$WORK/demo.log")"
