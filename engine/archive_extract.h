@@ -11,15 +11,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Extracts `archive` into `gameDir`. Entries are first written to a staging folder inside the
-// game folder and checked (CRC, encryption, names that would leave the folder, links); only
-// then, once every place has been checked (no link on the way, no folder where a file goes),
-// are they moved into place. Throws ExtractError with a readable reason; a failure before the
-// move leaves the game folder as it was, and only a disk error during the move (disk full, a
-// file that cannot be replaced) can leave part of the archive installed. `stop`, when set,
-// aborts between blocks.
+// Extracts `archive` into `gameDir`, in four parts:
+//  1. the entry list is read and checked (names in their normal form, no clash between
+//     entries, files and folders only, nothing encrypted), their declared sizes are compared
+//     with the free space, and each place in the game folder is checked;
+//  2. the entries are written to a staging folder inside the game folder (CRC checked);
+//  3. the staged entries are checked whole and every place again;
+//  4. everything is moved into place.
+// Throws ExtractError with a readable reason. A failure before part 4 leaves the game folder as
+// it was; only a disk error during the moves can leave part of the archive installed. `stop`,
+// when raised before part 4, ends the extraction with nothing installed; once the moves began
+// the archive is installed whole.
 void ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& gameDir,
                     const std::atomic<bool>* stop = nullptr);
 
-// Answers why an entry name may not be extracted, or nullptr when it may.
-const char* UnsafeEntryNameReason(const std::string& name);
+// Removes what crashed runs left in the game folder's staging area (see staging_folder.h); for
+// the holder of the folder's run lock only.
+void RemoveStagingLeftovers(const std::filesystem::path& gameDir);

@@ -15,8 +15,9 @@ std::string DiskText(archive* a) {
 }  // namespace
 
 StagingWriter::StagingWriter(int flags) : disk_(archive_write_disk_new()) {
+    // No user or group lookup: owners are never restored, and the lookup's caches are what a
+    // disk writer in its fatal state would leak.
     archive_write_disk_set_options(disk_, flags);
-    archive_write_disk_set_standard_lookup(disk_);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -96,13 +97,21 @@ void StagingWriter::Run() {
     Utf8ThreadLocale utf8;
     for (;;) {
         Item item;
+        bool failed;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || quit_; });
             if (quit_) return;
             item = std::move(queue_.front());
             queue_.pop_front();
+            failed = failed_;
             changed_.notify_all();
+        }
+        // After a failure nothing more reaches the disk writer: data for an entry whose header
+        // failed would put it in its fatal state, in which it never frees what it holds.
+        if (failed) {
+            if (item.entry) archive_entry_free(item.entry);
+            continue;
         }
         bool ok = true;
         switch (item.kind) {

@@ -1,6 +1,6 @@
 // Writes archive entries to disk on a thread of its own, so that decompressing the next block
 // and writing the last one overlap. Calls are queued in order; the first failure is kept and
-// reported by Close() (and makes later calls no-ops).
+// reported by Close() (and makes later calls no-ops: what was queued behind it is dropped).
 #pragma once
 
 #include <archive.h>

@@ -1,0 +1,13 @@
+// Moves one staged file to its place in the game folder, replacing what is there in one step.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+// Renames `source` onto `target` (the file at `target`, if any, is replaced atomically). When
+// the two lie on different file systems, copies `source` into a fresh temporary file created
+// exclusively in the target's folder (never through a link planted there), gives it `mode`, and
+// renames that onto `target`. Throws ExtractError whose text is the failure's own (strerror).
+void MoveFileIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target,
+                       mode_t mode);
