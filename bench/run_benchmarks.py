@@ -5,7 +5,7 @@ Each pair runs alternately (A B A B ...) and the ratio A/B is taken pair by pair
 the machine's speed cancel out; the medians are printed.
 
   bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5]
-                          [checksum download resilient extract cancel publish]
+                          [checksum download resilient extract cancel publish signature]
                           [--publish-mib 1024]
 
 publish (only when named; heavy): `zorv-publish version` on a game change of --publish-mib MiB
@@ -206,6 +206,16 @@ def publish(build, work, runs, mib):
          "7zz t -bso0 -bsp0 %s" % ours_archive, runs)
 
 
+def signature(bench, base, big, work, runs):
+    """The same download with a publisher signature checked (hashed on the way) and without."""
+    sig_bench = os.path.join(os.path.dirname(bench), "zorv-sig-bench")
+    key = subprocess.run([sig_bench, "sign", big, "big.bin", os.path.join(work, "bench.key")],
+                         check=True, capture_output=True, text=True).stdout.strip()
+    out = os.path.join(work, "dl-signed.bin")
+    pair("signature", "%s download %s/big.bin %s %s big.bin" % (sig_bench, base, out, key),
+         "%s download %s/big.bin %s" % (sig_bench, base, out), runs)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
@@ -225,7 +235,7 @@ def main():
         pair("checksum", "%s %s" % (os.path.join(os.path.dirname(bench), "zorv-crc"), big), "cat %s > /dev/null" % big, args.runs)
 
     server = None
-    if "download" in args.which or "cancel" in args.which or "resilient" in args.which:
+    if {"download", "cancel", "resilient", "signature"} & set(args.which):
         server = subprocess.Popen([sys.executable, SERVER, "--root", args.work],
                                   stdout=subprocess.PIPE, text=True)
         port = int(server.stdout.readline().split()[1])
@@ -237,6 +247,8 @@ def main():
                  "curl -s -o %s %s/big.bin" % (out, base), args.runs)
         if "resilient" in args.which:
             resilient(bench, base, args.work, args.runs)
+        if "signature" in args.which:
+            signature(bench, base, big, args.work, args.runs)
         if "cancel" in args.which:
             make_file(os.path.join(args.work, "stall.bin"), 8 << 20)
             subprocess.run(["curl", "-s", "-d", '{"/stall.bin": {"stall_after": 65536}}',

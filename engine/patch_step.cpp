@@ -5,6 +5,7 @@
 
 #include "archive_download.h"
 #include "archive_extract.h"
+#include "archive_signature_check.h"
 #include "download/download_folder.h"
 #include "download/download_texts.h"
 #include "errors.h"
@@ -154,6 +155,10 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         try {
             request.file = EnsureDownloadFolder(ctx.gameDir) / fileName;
             request.resume = round == 0;
+            // With publisher keys, the archive is hashed as it arrives and used only when signed.
+            ArchiveSignatureCheck signature(ctx.publisherKeys, fileName, request.urls,
+                                            ctx.userAgent);
+            request.observers = signature.Observers();
             const DownloadOutcome outcome = DownloadArchive(request, events);
             if (outcome.result == DownloadResult::Cancelled) {
                 ui.SetStatusText(status::kCancelled);
@@ -162,6 +167,14 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
                 ui.SetProgressPos(0);
                 g_bUpdating = false;
                 return PatchOutcome::Cancelled;
+            }
+            const SignatureStatus verdict = signature.Check();
+            if (verdict != SignatureStatus::Good) {
+                std::filesystem::remove(request.file, ignored);
+                RemoveDownloadFolderIfEmpty(ctx.gameDir);
+                // The kept part may be what was changed: the archive is fetched whole once more.
+                if (verdict == SignatureStatus::Mismatch && outcome.resumed && round == 0) continue;
+                return fail(signature.RefusalText(verdict), false);
             }
             ui.SetStatusText(status::kDownloaded);
             ui.SetStatusText(status::kExtracting);

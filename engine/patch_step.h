@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "download/retry_policy.h"
+#include "public_key.h"
 #include "update_ui.h"
 
 struct PatchContext {
@@ -19,6 +20,7 @@ struct PatchContext {
     const std::atomic<bool>* stop = nullptr;   // the run is to end: closing, or a confirmed cancel
     std::vector<std::string> mirrorUrls;       // the same archive on the mirrors, tried after url
     RetryPolicy retry;
+    PublisherKeys publisherKeys;  // none: nothing is checked; else the archive must be signed
 };
 
 enum class PatchOutcome { Installed, Cancelled, Failed };

@@ -25,6 +25,7 @@ PatchOutcome RunPatch(const UpdateContext& ctx, const std::string& archiveName) 
     for (const std::string& mirror : ctx.mirrors)
         patch.mirrorUrls.push_back(PatchUrl(mirror, archiveName));
     patch.retry = ctx.retry;
+    patch.publisherKeys = ctx.publisherKeys;
     return DownloadAndInstall(patch);
 }
 

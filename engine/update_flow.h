@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "download/retry_policy.h"
+#include "public_key.h"
 #include "update_ui.h"
 
 struct UpdateContext {
@@ -21,6 +22,7 @@ struct UpdateContext {
     const std::atomic<bool>* stop = nullptr;  // set when the run is to end: closing, or a cancel
     std::vector<std::string> mirrors;  // further update servers, tried in order after baseUrl
     RetryPolicy retry;                 // how archive downloads are tried again
+    PublisherKeys publisherKeys;       // none: nothing is checked; else archives must be signed
 };
 
 enum class FlowResult {

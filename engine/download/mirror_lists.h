@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list_fetch.h"
+#include "public_key.h"
 
 // LoadAndIndexLists on each base in turn until one answers; throws the last base's
 // NetworkError (or a FileError at once). `usedBase`, when given, receives the base that answered.
@@ -14,4 +15,5 @@ std::u16string LoadListsFromMirrors(const std::vector<std::string>& bases,
                                     const std::filesystem::path& gameDir,
                                     const std::string& userAgent, int& serverQuoteCount,
                                     const ListFetchOptions& options = {},
-                                    std::string* usedBase = nullptr);
+                                    std::string* usedBase = nullptr,
+                                    const PublisherKeys& keys = {});

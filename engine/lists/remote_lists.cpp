@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "list_fetch.h"
+#include "list_signature.h"
 #include "quoted_fields.h"
 #include "utf8_text.h"
 
@@ -34,8 +35,10 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
 }  // namespace
 
 std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem::path& dir,
-                              const std::string& userAgent, const ListFetchOptions& options) {
+                              const std::string& userAgent, const ListFetchOptions& options,
+                              const PublisherKeys& keys) {
     const std::string body = FetchList(baseUrl + kServerListPath, userAgent, options);
+    RequireListSignature(keys, baseUrl + kServerListPath, "svl.evp", body, userAgent);
     const auto local = dir / "svl.evp";
     WriteWholeFile(local, body);
     std::u16string text = ReadUtf8TextFile(local);
@@ -46,8 +49,9 @@ std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem:
 }
 
 void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent,
-                  const ListFetchOptions& options) {
+                  const ListFetchOptions& options, const PublisherKeys& keys) {
     std::string body = FetchList(url, userAgent, options);
+    RequireListSignature(keys, url, ListPathOfUrl(url), body, userAgent);
     const auto nul = body.find('\0');
     if (nul != std::string::npos) body.resize(nul);
     target = std::move(body);
@@ -55,10 +59,10 @@ void LoadByteList(const std::string& url, std::string& target, const std::string
 
 std::u16string LoadAndIndexLists(const std::string& baseUrl, const std::filesystem::path& gameDir,
                                  const std::string& userAgent, int& serverQuoteCount,
-                                 const ListFetchOptions& options) {
-    std::u16string serverList = LoadServerList(baseUrl, gameDir, userAgent, options);
-    LoadByteList(baseUrl + kIpListPath, g_strIpList, userAgent, options);
-    LoadByteList(baseUrl + kVersionListPath, g_strVersionList, userAgent, options);
+                                 const ListFetchOptions& options, const PublisherKeys& keys) {
+    std::u16string serverList = LoadServerList(baseUrl, gameDir, userAgent, options, keys);
+    LoadByteList(baseUrl + kIpListPath, g_strIpList, userAgent, options, keys);
+    LoadByteList(baseUrl + kVersionListPath, g_strVersionList, userAgent, options, keys);
     serverQuoteCount = IndexQuotes(g_strServerList, g_anServerQuotes);
     IndexQuotes(g_strIpList, g_anIpQuotes);
     g_nVersionQuotes = IndexQuotes(g_strVersionList, g_anVersionQuotes);

@@ -7,6 +7,7 @@
 
 #include "launcher_state.h"
 #include "list_fetch.h"
+#include "public_key.h"
 #include "quoted_fields.h"
 #include "server_preselect.h"
 #include "utf8_text.h"
@@ -17,16 +18,21 @@ inline constexpr const char* kVersionListPath = "/Launcher/vsl.evp";
 inline constexpr const char* kItemTablePath = "./local/common/table/item_1.csv";
 
 // Fetches the server list, passes it through "svl.evp" in `dir` (deleted afterwards), stores it
-// in g_strServerList and answers it. Throws NetworkError, or FileError for "svl.evp".
+// in g_strServerList and answers it. Throws NetworkError, or FileError for "svl.evp". With
+// publisher keys, the list is used only when its signature ("svl.evp.sig") holds: otherwise
+// SignatureError (a NetworkError) and nothing is written or stored.
 std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem::path& dir,
-                              const std::string& userAgent, const ListFetchOptions& options = {});
+                              const std::string& userAgent, const ListFetchOptions& options = {},
+                              const PublisherKeys& keys = {});
 
-// Fetches a byte list and stores it, cut at its first NUL byte, in `target`.
+// Fetches a byte list and stores it, cut at its first NUL byte, in `target`; with publisher
+// keys, only when its signature ("<url>.sig") holds.
 void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent,
-                  const ListFetchOptions& options = {});
+                  const ListFetchOptions& options = {}, const PublisherKeys& keys = {});
 
 // Fetches and indexes the three lists in the server panel's order. Throws as the loaders do;
 // what was stored before a failure stays and nothing is indexed then. Answers the server list.
 std::u16string LoadAndIndexLists(const std::string& baseUrl, const std::filesystem::path& gameDir,
                                  const std::string& userAgent, int& serverQuoteCount,
-                                 const ListFetchOptions& options = {});
+                                 const ListFetchOptions& options = {},
+                                 const PublisherKeys& keys = {});

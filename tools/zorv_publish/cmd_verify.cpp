@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "site_signing.h"
 #include "site_verify.h"
 
 int RunVerify(const Invocation& args) {
@@ -11,5 +12,11 @@ int RunVerify(const Invocation& args) {
         return kExitUsage;
     }
     auto source = SiteSource::Open(args.words[0]);
-    return ReportProblems(VerifySite(*source), args.words[0]);
+    std::vector<SiteProblem> problems = VerifySite(*source);
+    // --public-key: every list and archive must carry a signature by one of the keys.
+    const auto keyTexts = args.values.find("--public-key");
+    if (keyTexts != args.values.end())
+        for (auto& p : VerifySiteSignatures(*source, ParseKeyOptions(keyTexts->second)))
+            problems.push_back(p);
+    return ReportProblems(problems, args.words[0]);
 }

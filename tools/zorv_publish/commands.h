@@ -28,3 +28,5 @@ int RunVersion(const Invocation& args);
 int RunServer(const Invocation& args);
 int RunCheck(const Invocation& args);
 int RunVerify(const Invocation& args);
+int RunKeygen(const Invocation& args);
+int RunSign(const Invocation& args);

@@ -35,6 +35,10 @@ std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& 
             options.mirrors.push_back(NormaliseBaseUrl(mirror));
         } else if (arg == "--no-retry") {
             options.retry = false;
+        } else if (arg == "--public-key") {
+            std::string key;
+            if (!value(key)) return std::nullopt;
+            options.publicKeys.push_back(key);
         } else if (arg == "--dir") {
             if (!value(options.dir)) return std::nullopt;
         } else if (arg == "--server") {

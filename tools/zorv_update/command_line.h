@@ -14,6 +14,7 @@ struct UpdateOptions {
     bool launch = true;
     bool retry = true;  // false: a failed download or list ends the run at once
     bool help = false;
+    std::vector<std::string> publicKeys;  // --public-key texts; given, they replace the build's
 };
 
 // Answers the options, or nothing with `error` set for a usage error. The build's mirrors come
@@ -30,5 +31,7 @@ inline constexpr const char* kUpdateUsage =
     "  --mirror URL  another update server with the same files, tried in order after URL\n"
     "                (repeatable; replaces the build's mirrors)\n"
     "  --no-launch   stop once the files are up to date\n"
+    "  --public-key KEY  accept lists and archives signed by KEY (zorv1:...) and nothing else\n"
+    "                (repeatable; replaces the build's keys)\n"
     "  --no-retry    fail at the first network error instead of trying again\n"
     "  Exit status: 0 up to date (and the client started), 2 usage error or no server, 1 other.\n";

@@ -12,6 +12,7 @@
 #include "download/base_url.h"
 #include "download/mirror_lists.h"
 #include "errors.h"
+#include "public_key.h"
 #include "remote_lists.h"
 #include "status_texts.h"
 #include "update_flow.h"
@@ -58,6 +59,14 @@ int main(int argc, char** argv) {
         std::fputs(kUpdateUsage, stdout);
         return 0;
     }
+    // The publisher's keys: those given on the command line, else the build's.
+    PublisherKeys keys;
+    std::string keysText = zorv::settings::kPublisherKeys;
+    if (!options->publicKeys.empty()) {
+        keysText.clear();
+        for (const std::string& key : options->publicKeys) keysText += key + ";";
+    }
+    if (!ParsePublicKeyList(keysText, keys, error)) return Fail(2, error);
     StartSignalWatcher();
 
     std::error_code ec;
@@ -73,7 +82,8 @@ int main(int argc, char** argv) {
     ListFetchOptions listOptions;
     if (!options->retry) listOptions.maxTries = 1;
     try {
-        LoadListsFromMirrors(bases, gameDir, "zorv-update", serverQuotes, listOptions);
+        LoadListsFromMirrors(bases, gameDir, "zorv-update", serverQuotes, listOptions, nullptr,
+                             keys);
     } catch (const std::exception& e) {
         return Fail(1, e.what());
     }
@@ -101,6 +111,7 @@ int main(int argc, char** argv) {
     ctx.launch = options->launch;
     ctx.ui = &ui;
     ctx.stop = &g_stop;
+    ctx.publisherKeys = keys;
     ctx.mirrors = options->mirrors;
     if (!options->retry) ctx.retry = RetryPolicy::None();
     const FlowResult result = UpdateThreadProc(ctx);
