@@ -95,6 +95,7 @@ void CDemoTranslucentDlg::OnPlay() {
     ctx.userAgent = ApplicationName().toStdString();
     ctx.clientRunner = m_settings.clientRunner;
     ctx.stampOffset = m_settings.stampOffset;
+    ctx.publisherKeys = m_settings.publisherKeys;
     ctx.ui = &m_ui;
     // A run already going makes this a no-op. The end of a run is told on the worker thread and
     // handled here once the event comes round.

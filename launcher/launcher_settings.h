@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "public_key.h"
+
 struct LauncherSettings {
     std::string updateBaseUrl;
     std::string siteBaseUrl;
     std::filesystem::path gameDir;
     std::string clientRunner;
     long long stampOffset = 0;
+    PublisherKeys publisherKeys;  // none: no signature is checked
 
     // The build's settings, with the current folder as the game folder.
     static LauncherSettings FromBuild();

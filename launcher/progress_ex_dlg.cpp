@@ -143,7 +143,8 @@ void CProgressExDlg::LoadLists() {
     int serverQuotes = 0;
     try {
         names = LoadAndIndexLists(m_settings.updateBaseUrl, m_settings.gameDir,
-                                  ApplicationName().toStdString(), serverQuotes);
+                                  ApplicationName().toStdString(), serverQuotes, {},
+                                  m_settings.publisherKeys);
         KeepLists();
     } catch (const NetworkError& e) {
         if (!UseKeptLists(e.what(), names, serverQuotes)) return;
