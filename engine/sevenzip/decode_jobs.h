@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "byte_source.h"
+#include "lzma2_chunks.h"
 #include "sevenzip_index.h"
 #include "stream_decoder.h"
 
@@ -23,8 +25,25 @@ struct DecodeJob {
 // does not pay for a decoder per block.
 inline constexpr std::uint64_t kMinJobOutput = 8u << 20;
 
-// Jobs in archive order (folder, then output offset). Throws ExtractError when an LZMA2
-// stream's chunk headers are invalid or do not add up to the folder's size.
+// Hands out the jobs in archive order (folder, then output offset), reading an LZMA2 stream's
+// chunk headers only as far as the job it answers.
+class JobPlanner {
+public:
+    JobPlanner(const ByteSource& source, const Index& index, const std::atomic<bool>* stop);
+    // The next job; false after the last. Throws ExtractError when an LZMA2 stream's chunk
+    // headers are invalid or do not add up to the folder's size.
+    bool Next(DecodeJob& job);
+
+private:
+    const ByteSource& source_;
+    const Index& index_;
+    const std::atomic<bool>* stop_;
+    std::uint32_t folder_ = 0;
+    std::optional<Lzma2Splitter> splitter_;  // for the folder being cut
+    std::uint64_t splitOutput_ = 0;          // what its parts so far hold
+};
+
+// All jobs at once.
 std::vector<DecodeJob> PlanJobs(const ByteSource& source, const Index& index,
                                 const std::atomic<bool>* stop);
 

@@ -12,26 +12,29 @@ namespace {
 }
 }  // namespace
 
-std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset,
-                                  std::uint64_t size, std::uint64_t minPart,
-                                  const std::atomic<bool>* stop) {
-    std::vector<Lzma2Part> parts;
-    std::uint64_t pos = 0;
-    std::uint64_t unpacked = 0;
+Lzma2Splitter::Lzma2Splitter(const ByteSource& source, std::uint64_t offset, std::uint64_t size,
+                             std::uint64_t minPart, const std::atomic<bool>* stop)
+    : source_(source), offset_(offset), size_(size), minPart_(minPart), stop_(stop) {}
+
+bool Lzma2Splitter::Next(Lzma2Part& part) {
+    if (done_) return false;
+    part = Lzma2Part{pos_, 0, unpacked_, 0, 0};
     std::uint64_t run = 0;  // output since the last reset
+    bool first = true;
     unsigned sinceCheck = 0;
-    while (pos < size) {
+    while (pos_ < size_) {
         if (++sinceCheck == 4096) {
             sinceCheck = 0;
-            if (stop && stop->load(std::memory_order_relaxed)) throw ExtractError("stopped");
+            if (stop_ && stop_->load(std::memory_order_relaxed)) throw ExtractError("stopped");
         }
         std::uint8_t h[6] = {};
-        const std::uint64_t headerRoom = size - pos;
-        source.ReadAt(offset + pos, h,
-                      static_cast<std::size_t>(std::min<std::uint64_t>(6, headerRoom)));
+        const std::uint64_t headerRoom = size_ - pos_;
+        source_.ReadAt(offset_ + pos_, h,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(6, headerRoom)));
         const std::uint8_t control = h[0];
         if (control == 0x00) {  // end marker: nothing may follow it inside the stream
-            if (pos + 1 != size) Damaged("data after an LZMA2 stream");
+            if (pos_ + 1 != size_) Damaged("data after an LZMA2 stream");
+            pos_ = size_;
             break;
         }
         std::uint64_t headerSize;
@@ -55,22 +58,31 @@ std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset
         }
         if (headerSize > headerRoom || packSize > headerRoom - headerSize)
             Damaged("an LZMA2 chunk runs past its stream");
-        if (parts.empty() && !reset) Damaged("an LZMA2 stream does not start afresh");
+        if (!started_ && !reset) Damaged("an LZMA2 stream does not start afresh");
+        started_ = true;
         if (reset) {
+            if (!first && part.unpackSize >= minPart_) break;  // the next part starts here
             run = 0;
-            if (parts.empty() || parts.back().unpackSize >= minPart) {
-                if (!parts.empty()) parts.back().packSize = pos - parts.back().packOffset;
-                if (parts.size() == kMaxLzma2Parts) return {};
-                parts.push_back({pos, 0, unpacked, 0, 0});
-            }
         }
+        first = false;
         run += unpackSize;
-        parts.back().longestRun = std::max(parts.back().longestRun, run);
-        parts.back().unpackSize += unpackSize;
-        unpacked += unpackSize;
-        pos += headerSize + packSize;
+        part.longestRun = std::max(part.longestRun, run);
+        part.unpackSize += unpackSize;
+        unpacked_ += unpackSize;
+        pos_ += headerSize + packSize;
     }
-    if (!parts.empty()) parts.back().packSize = size - parts.back().packOffset;
+    if (pos_ >= size_) done_ = true;
+    part.packSize = pos_ - part.packOffset;
+    return true;
+}
+
+std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset,
+                                  std::uint64_t size, std::uint64_t minPart,
+                                  const std::atomic<bool>* stop) {
+    Lzma2Splitter splitter(source, offset, size, minPart, stop);
+    std::vector<Lzma2Part> parts;
+    Lzma2Part part;
+    while (splitter.Next(part)) parts.push_back(part);
     return parts;
 }
 

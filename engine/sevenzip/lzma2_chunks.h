@@ -19,14 +19,32 @@ struct Lzma2Part {
     std::uint64_t longestRun = 0;  // the most output between two dictionary resets in it
 };
 
-// More parts than this are not worth a thread each: such a stream is decoded whole.
-inline constexpr std::size_t kMaxLzma2Parts = 1 << 16;
+// Walks the chunk headers of the stream at `offset` (`size` packed bytes) of `source` without
+// decoding anything: each header gives its chunk's packed and unpacked size. Hands out the
+// stream cut at dictionary resets into parts of at least `minPart` output (the last may be
+// smaller; it runs to the end of the stream, end marker included), reading only as far as the
+// part it answers, so that decoding can start before the stream has been read to its end.
+class Lzma2Splitter {
+public:
+    Lzma2Splitter(const ByteSource& source, std::uint64_t offset, std::uint64_t size,
+                  std::uint64_t minPart, const std::atomic<bool>* stop);
+    // The next part; false after the last. Throws ExtractError when a header is invalid or a
+    // chunk runs past the stream.
+    bool Next(Lzma2Part& part);
 
-// Walks the chunk headers of the stream at `offset` (`size` packed bytes) without decoding
-// anything: each header gives its chunk's packed and unpacked size. Answers the stream cut at
-// dictionary resets into parts of at least `minPart` output (the last may be smaller; it runs
-// to the end of the stream, end marker included), or none when there would be more than
-// kMaxLzma2Parts. Throws ExtractError when a header is invalid or a chunk runs past the stream.
+private:
+    const ByteSource& source_;
+    std::uint64_t offset_;
+    std::uint64_t size_;
+    std::uint64_t minPart_;
+    const std::atomic<bool>* stop_;
+    std::uint64_t pos_ = 0;
+    std::uint64_t unpacked_ = 0;
+    bool started_ = false;
+    bool done_ = false;
+};
+
+// All parts at once.
 std::vector<Lzma2Part> SplitLzma2(const ByteSource& source, std::uint64_t offset,
                                   std::uint64_t size, std::uint64_t minPart,
                                   const std::atomic<bool>* stop);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <set>
@@ -101,16 +102,16 @@ void CreateEntries(const fs::path& staging, int dirFd, const Index& index,
     }
 }
 
-// Runs the jobs on `threads` threads, in order, within the memory budget; answers the file
-// parts each wrote. The first failure stops the others and is thrown.
-std::vector<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index& index,
-                                           const std::vector<DecodeJob>& jobs, int dirFd,
-                                           const std::vector<std::string>& paths,
-                                           const std::atomic<bool>* stop, unsigned threads) {
-    std::vector<std::vector<FilePart>> parts(jobs.size());
+// Runs the jobs on `threads` threads, taking them from the planner in order, within the memory
+// budget; answers the file parts each wrote, in job order. The first failure stops the others
+// and is thrown.
+std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index& index,
+                                          JobPlanner& planner, int dirFd,
+                                          const std::vector<std::string>& paths,
+                                          const std::atomic<bool>* stop, unsigned threads) {
+    std::deque<std::vector<FilePart>> parts;  // grows at the back: references stay valid
     std::mutex mutex;
     std::condition_variable freed;
-    std::size_t next = 0;
     std::uint64_t inUse = 0;
     std::atomic<bool> failed{false};
     std::exception_ptr error;
@@ -121,13 +122,20 @@ std::vector<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index
 
     auto worker = [&] {
         for (;;) {
-            std::size_t j;
+            DecodeJob job;
+            std::vector<FilePart>* written;
             std::uint64_t cost;
             {
                 std::unique_lock lock(mutex);
-                if (failed || next == jobs.size()) return;
-                j = next++;
-                cost = std::min(jobs[j].memory, kMemoryBudget);
+                if (failed) return;
+                try {
+                    if (!planner.Next(job)) return;
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
+                }
+                written = &parts.emplace_back();
+                cost = std::min(job.memory, kMemoryBudget);
                 while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
                     freed.wait_for(lock, std::chrono::milliseconds(20));
                     if (stop && stop->load())
@@ -137,8 +145,7 @@ std::vector<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index
                 inUse += cost;
             }
             try {
-                const DecodeJob& job = jobs[j];
-                PartWriter writer(dirFd, index, paths, job.folder, job.unpackOffset, parts[j]);
+                PartWriter writer(dirFd, index, paths, job.folder, job.unpackOffset, *written);
                 DecodeRunTo(
                     source, index.folders[job.folder], job.run,
                     [&](const std::uint8_t* p, std::size_t n) { writer.Write(p, n); }, stop,
@@ -157,7 +164,6 @@ std::vector<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index
     };
 
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
     std::vector<std::thread> helpers;
     try {
         for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(worker);
@@ -173,7 +179,7 @@ std::vector<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index
 
 // Every file with data must be covered in full, in order, and match its checksum.
 void CheckFiles(const Index& index, const std::vector<Named>& named,
-                const std::vector<std::vector<FilePart>>& parts) {
+                const std::deque<std::vector<FilePart>>& parts) {
     std::vector<std::uint64_t> covered(index.entries.size(), 0);
     std::vector<std::uint32_t> crc(index.entries.size(), 0);
     for (const auto& job : parts) {
@@ -224,8 +230,13 @@ void SetFileDetails(int dirFd, const Index& index, const std::vector<Named>& nam
 
 SevenZipResult ExtractSevenZip(const fs::path& archive, const fs::path& stagingDir,
                                const std::atomic<bool>* stop, unsigned threads) {
-    SevenZipResult result;
     const FileSource source(archive);
+    return ExtractSevenZip(source, stagingDir, stop, threads);
+}
+
+SevenZipResult ExtractSevenZip(const ByteSource& source, const fs::path& stagingDir,
+                               const std::atomic<bool>* stop, unsigned threads) {
+    SevenZipResult result;
     Index index;
     try {
         index = ReadIndex(source, stop);
@@ -245,8 +256,8 @@ SevenZipResult ExtractSevenZip(const fs::path& archive, const fs::path& stagingD
     std::vector<std::string> paths;
     paths.reserve(named.size());
     for (const Named& n : named) paths.push_back(n.path);
-    const std::vector<DecodeJob> jobs = PlanJobs(source, index, stop);
-    const auto parts = RunJobs(source, index, jobs, dir.fd, paths, stop, threads);
+    JobPlanner planner(source, index, stop);
+    const auto parts = RunJobs(source, index, planner, dir.fd, paths, stop, threads);
     CheckFiles(index, named, parts);
     SetFileDetails(dir.fd, index, named, stop);
 

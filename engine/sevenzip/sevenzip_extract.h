@@ -34,3 +34,13 @@ struct SevenZipResult {
 SevenZipResult ExtractSevenZip(const std::filesystem::path& archive,
                                const std::filesystem::path& stagingDir,
                                const std::atomic<bool>* stop, unsigned threads);
+
+namespace sevenzip {
+class ByteSource;
+}
+
+// The same from any source of the archive's bytes, for example an ArrivingSource over a file
+// that is still being downloaded: folders are decoded in archive order as their bytes arrive.
+SevenZipResult ExtractSevenZip(const sevenzip::ByteSource& source,
+                               const std::filesystem::path& stagingDir,
+                               const std::atomic<bool>* stop, unsigned threads);
