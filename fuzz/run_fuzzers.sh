@@ -12,12 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [SECONDS_EACH] [TARGET...]" >&2; exit 2; }
 build=$(cd "$1" && pwd) || exit 2
 seconds=${2:-30}
-[ $# -ge 2 ] && shift 2 || shift $#
+if [ $# -ge 2 ]; then shift 2; else shift $#; fi
 targets=${*:-$(ls "$here/corpus")}
 
 # Any finding stops the target at once, with a stack.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorv-fuzz-run.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT INT TERM
