@@ -18,8 +18,10 @@ struct UpdateContext {
     long long stampOffset = 0;  // seconds added to the launch stamp
     bool launch = true;         // false: stop once the files are up to date
     UpdateUi* ui = nullptr;
-    std::atomic<int>* cancel = nullptr;       // the download's cancel flag (g_bCancel when null)
-    const std::atomic<bool>* stop = nullptr;  // set when the run is to end: closing, or a cancel
+    std::atomic<int>* cancel = nullptr;  // the download's cancel flag (g_bCancel when null)
+    // Set when the run is to end: closing, or a confirmed cancel. The launch raises it too, as it
+    // starts the client: whichever comes first wins, so a cancel never lets the client start.
+    std::atomic<bool>* stop = nullptr;
     std::vector<std::string> mirrors;  // further update servers, tried in order after baseUrl
     RetryPolicy retry;                 // how archive downloads are tried again
     PublisherKeys publisherKeys;       // none: nothing is checked; else archives must be signed
@@ -34,5 +36,7 @@ enum class FlowResult {
 };
 
 // Runs the whole flow on the calling thread with the lists of the shared state. A step that
-// fails or is cancelled ends the flow before "game.ver" is advanced and before the client starts.
+// fails or is cancelled ends the flow before "game.ver" is advanced and before the client starts;
+// once `stop` is raised no later step starts (an extraction under way either moves all of its
+// files into place or none) and the client is not started.
 FlowResult UpdateThreadProc(const UpdateContext& ctx);

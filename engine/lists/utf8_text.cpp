@@ -21,18 +21,23 @@ std::u16string DecodeUtf8Text(const std::string& bytes) {
     while (next(lead)) {
         char32_t value;
         int more;
+        char32_t lowest;  // the smallest value the sequence's length may carry
         if (lead < 0x80) {
             value = lead;
             more = 0;
+            lowest = 0;
         } else if (lead >= 0xC0 && lead < 0xE0) {
             value = lead & 0x1F;
             more = 1;
+            lowest = 0x80;
         } else if (lead >= 0xE0 && lead < 0xF0) {
             value = lead & 0x0F;
             more = 2;
+            lowest = 0x800;
         } else if (lead >= 0xF0 && lead < 0xF8) {
             value = lead & 0x07;
             more = 3;
+            lowest = 0x10000;
         } else {
             return out;  // a stray continuation byte or an impossible lead byte
         }
@@ -41,7 +46,9 @@ std::u16string DecodeUtf8Text(const std::string& bytes) {
             if (!next(c) || (c & 0xC0) != 0x80) return out;
             value = (value << 6) | (c & 0x3F);
         }
-        if (value > 0x10FFFF) return out;
+        // An overlong form (C0 A2 for '"') would let a field's quote hide in other bytes; a
+        // surrogate is no character of its own. Both end the text like any invalid sequence.
+        if (value < lowest || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) return out;
         if (value >= 0x10000) {
             value -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));

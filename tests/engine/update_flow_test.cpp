@@ -130,9 +130,9 @@ TEST_F(Flow, IncompleteChosenServerStopsWithAMessage) {
 TEST_F(Flow, LaunchesTheClientWithArgumentWordsAndStamp) {
     InstallItemTable();
     SetLists(OneServer(kItem, "-server 10.0.0.7  fast"), "", "");
-    WriteFile(
-        game / "client.exe",
-        "#!/bin/sh\npwd > started.txt\nfor a in \"$@\"; do echo \"[$a]\" >> started.txt; done\n");
+    WriteFile(game / "client.exe",
+              "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > started.tmp\n"
+              "mv started.tmp started.txt\n");
     std::filesystem::permissions(game / "client.exe", std::filesystem::perms::owner_all);
     auto ctx = Context(true);
     ctx.stampOffset = 25200;
@@ -141,7 +141,8 @@ TEST_F(Flow, LaunchesTheClientWithArgumentWordsAndStamp) {
     EXPECT_TRUE(ui.clientStarted);
 
     std::string started;
-    for (int i = 0; i < 200 && started.find("]\n[") == std::string::npos; ++i) {
+    // Written whole and renamed: once the file is there, every line is in it.
+    for (int i = 0; i < 1500 && started.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (std::filesystem::exists(game / "started.txt")) started = ReadFile(game / "started.txt");
     }

@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "public_key.h"
 #include "remote_lists.h"
+#include "run_lock.h"
 #include "status_texts.h"
 #include "update_flow.h"
 #include "zorv_settings.h"
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path gameDir = std::filesystem::canonical(options->dir, ec);
     if (ec || !std::filesystem::is_directory(gameDir))
         return Fail(1, options->dir + ": " + (ec ? ec.message() : "not a folder"));
+    // One run per folder, held until the process ends.
+    std::string lockError;
+    const std::unique_ptr<RunLock> runLock = RunLock::TryAcquire(gameDir, lockError);
+    if (!runLock) return Fail(1, lockError);
 
     ResetLauncherState(options->baseUrl);
     ComputeItemChecksum(gameDir);
