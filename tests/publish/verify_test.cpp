@@ -287,6 +287,28 @@ TEST_F(Verify, WritingCommandsRefuseWhatWouldBreakAListAndChangeNothing) {
     EXPECT_EQ(ReadFile(Lists("svl.evp")), "\"a\" \"b\" \"c");
 }
 
+// 7-Zip on its own puts the ARM64 filter on ARM64 executables, which the launcher's extractor
+// cannot read: the tool's archives must not, and must keep Unix modes.
+TEST_F(Verify, ArchivesHoldOnlyWhatTheExtractorReadsAndKeepModes) {
+    std::string elf = std::string(
+                          "\x7f"
+                          "ELF\x02\x01\x01",
+                          7) +
+                      std::string(9, '\0');
+    elf += std::string("\x02\x00\xb7\x00\x01\x00\x00\x00", 8) + std::string(40, '\0');
+    for (int i = 0; i < 50000; ++i) elf += std::string("\x1f\x20\x03\xd5", 4);
+    fs::copy(game, work / "arm", fs::copy_options::recursive);
+    WriteTree(work / "arm", {{"lib/game.so", {elf, 0750}}});
+    ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(game) + " --to " + Q(work / "arm")),
+              0)
+        << out;
+    ASSERT_EQ(RunCommand("7zz l -slt " + Q(Dat("patch2.7z")) + " >" + Q(work / "l.txt")), 0);
+    const std::string listing = ReadFile(work / "l.txt");
+    EXPECT_EQ(listing.find("ARM64"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Method = LZMA2"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("-rwxr-x---"), std::string::npos) << listing;
+}
+
 TEST_F(Verify, LinksInANewVersionAreRefused) {
     fs::create_directories(work / "linked");
     WriteFile(work / "linked/a.txt", "a");
