@@ -37,7 +37,7 @@ Reader OpenArchive(const fs::path& path) {
 }
 
 void ThrowIfStopped(const std::atomic<bool>* stop) {
-    if (stop && stop->load()) throw ExtractError("stopped");
+    if (stop && stop->load()) throw ExtractStopped();
 }
 
 // The next header, or nullptr at the end of the archive.

@@ -11,6 +11,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The stop flag was raised before the first move: nothing was installed.
+class ExtractStopped : public ExtractError {
+public:
+    ExtractStopped() : ExtractError("stopped") {}
+};
+
 // Extracts `archive` into `gameDir`, in four parts:
 //  1. the entry list is read and checked (names in their normal form, no clash between
 //     entries, files and folders only, nothing encrypted), their declared sizes are compared
@@ -18,10 +24,10 @@ public:
 //  2. the entries are written to a staging folder inside the game folder (CRC checked);
 //  3. the staged entries are checked whole and every place again;
 //  4. everything is moved into place.
-// Throws ExtractError with a readable reason. A failure before part 4 leaves the game folder as
-// it was; only a disk error during the moves can leave part of the archive installed. `stop`,
-// when raised before part 4, ends the extraction with nothing installed; once the moves began
-// the archive is installed whole.
+// Throws ExtractError with a readable reason (ExtractStopped for the stop flag). A failure before
+// part 4 leaves the game folder as it was; only a disk error during the moves can leave part of the
+// archive installed. `stop`, when raised before part 4, ends the extraction with nothing installed;
+// once the moves began the archive is installed whole.
 void ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& gameDir,
                     const std::atomic<bool>* stop = nullptr);
 

@@ -148,7 +148,7 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
     }
 
     // The last moment to stop: from here on the archive is installed whole or the disk failed.
-    if (stop && stop->load()) throw ExtractError("stopped");
+    if (stop && stop->load()) throw ExtractStopped();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const PlannedEntry& e = entries[i];
         const fs::path target = gameDir / e.name;

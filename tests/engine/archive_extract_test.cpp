@@ -120,7 +120,12 @@ protected:
         try {
             ExtractArchive(archive, game, stop);
             ADD_FAILURE() << "installed";
+        } catch (const ExtractStopped& e) {
+            EXPECT_TRUE(stop) << "stopped without a stop flag";
+            why = e.what();
         } catch (const ExtractError& e) {
+            EXPECT_FALSE(stop && stop->load())
+                << "stopped, but not as ExtractStopped: " << e.what();
             why = e.what();
         }
         EXPECT_EQ(Snapshot(game), before) << why;
