@@ -28,12 +28,18 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-# Name -> QTWEBENGINE_CHROMIUM_FLAGS. A switch given here overrides the launcher's own default.
+# Name -> (QTWEBENGINE_CHROMIUM_FLAGS, further environment). A switch or variable given here
+# overrides the launcher's own default.
+GL = {"QT_QUICK_BACKEND": "rhi", "QT_XCB_GL_INTEGRATION": "xcb_glx"}
 VARIANTS = {
-    "chromium-defaults": "--renderer-process-limit=64",
-    "launcher-default": "",  # one renderer process
-    "one-renderer+no-gpu": "--disable-gpu",
-    "no-gpu-only": "--renderer-process-limit=64 --disable-gpu",
+    "gl+2-renderers": ("--renderer-process-limit=64", GL),  # as the launcher started before
+    "gl+1-renderer": ("", GL),
+    "gl+1-renderer+no-gpu": ("--disable-gpu", GL),
+    "sw+2-renderers": ("--renderer-process-limit=64", {}),
+    "launcher-default": ("", {}),  # software drawing, no OpenGL, one renderer
+    # Only where the sandbox is off (root with QTWEBENGINE_DISABLE_SANDBOX): no zygote processes.
+    "default+no-zygote": ("--no-zygote", {}),
+    "default+single-process": ("--single-process", {}),
 }
 
 
@@ -66,6 +72,15 @@ def children_of(pid):
         found.append(p)
         todo.extend(parents.get(p, []))
     return found
+
+
+def parent_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+        return int(stat[stat.rindex(")") + 2:].split()[1])
+    except (OSError, ValueError):
+        return 0
 
 
 def pss_kib(pid):
@@ -112,12 +127,14 @@ def window_mapped():
     return r.returncode == 0 and r.stdout.strip() != b""
 
 
-def one_run(launcher, demo_game, flags, env):
+def one_run(launcher, demo_game, variant, env):
+    flags, extra = variant
     game = tempfile.mkdtemp(prefix="zorv-bench-game-")
     shutil.rmtree(game)
     shutil.copytree(demo_game, game)
     run_env = dict(env)
     run_env["QTWEBENGINE_CHROMIUM_FLAGS"] = flags
+    run_env.update(extra)
     wall0 = time.time()
     t0 = time.monotonic()
     proc = subprocess.Popen([launcher, "--dir", game], env=run_env, start_new_session=True,
@@ -129,11 +146,16 @@ def one_run(launcher, demo_game, flags, env):
         views = max(loads.values()) - wall0
         time.sleep(3)
         procs = children_of(proc.pid)
-        pss = sum(pss_kib(p) for p in procs) / 1024.0
+        sizes = {p: pss_kib(p) / 1024.0 for p in procs}
+        pss = sum(sizes.values())
         kinds = {}
         for p in procs:
+            # A renderer forked by a zygote keeps the zygote's command line: tell it by its parent.
             k = kind(p)
+            if k == "zygote" and p != proc.pid and kind(parent_of(p)) == "zygote":
+                k = "renderer-or-utility"
             kinds[k] = kinds.get(k, 0) + 1
+            kinds[k + " MiB"] = round(kinds.get(k + " MiB", 0) + sizes[p], 1)
         return window, views, pss, kinds
     finally:
         os.killpg(proc.pid, signal.SIGKILL)
@@ -197,7 +219,7 @@ def main():
         time.sleep(1)
         demo_game = os.path.join(work, "demo", "game")
 
-        one_run(launcher, demo_game, "", env)  # warm the page cache; not counted
+        one_run(launcher, demo_game, ("", {}), env)  # warm the page cache; not counted
         print("%-22s %9s %9s %9s  %s" % ("variant", "window s", "views s", "PSS MiB", "processes"))
         for name in names:
             results = [one_run(launcher, demo_game, VARIANTS[name], env) for _ in range(args.runs)]
@@ -206,7 +228,7 @@ def main():
             pss = statistics.median(r[2] for r in results)
             kinds = results[-1][3]
             print("%-22s %9.2f %9.2f %9.1f  %s" % (name, window, views, pss,
-                  " ".join("%s:%d" % kv for kv in sorted(kinds.items()))), flush=True)
+                  " ".join("%s:%s" % kv for kv in sorted(kinds.items()))), flush=True)
     finally:
         for p in reversed(procs):
             p.terminate()

@@ -40,9 +40,9 @@ done
 exec_line=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/zorv-launcher.desktop |
     sed -n 's/^Exec=//p')
 command=$(printf '%s' "$exec_line" | python3 -c '
-import shlex, sys
+import re, shlex, sys
 line = sys.stdin.read().replace("\\\\", "\\")
-print(shlex.split(line)[2])')
+print(re.sub(r"\\([$`])", r"\1", shlex.split(line)[2]))')
 [ "$command" = 'mkdir -p "$HOME/Games/ZORV" && exec zorv-launcher --dir "$HOME/Games/ZORV"' ] ||
     fail "the desktop entry runs: $command"
 
