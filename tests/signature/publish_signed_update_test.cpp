@@ -46,6 +46,7 @@ TEST_F(PublishAndUpdate, SignedSiteUpdatesAndTamperedArchiveIsRefused) {
         << out << err;
     EXPECT_TRUE(std::filesystem::exists(site / "Launcher/vsl.evp.sig"));
     MakeArchive("v1.7z", {{"client.exe", "signed client"}});
+    MakeArchive("item.7z", {{"local/common/table/item_1.csv", "item"}});
     WriteFile(site / "Launcher/vsl.evp", "\"v1.7z\"");
     WriteFile(site / "Launcher/svl.evp", OneServer("item"));
     std::filesystem::create_directories(game / "local/common/table");

@@ -169,13 +169,15 @@ TEST_F(SignedArchives, ResumedDownloads) {
         SCOPED_TRACE("good signature");
         MakeSite();
         cutFirstRun();
+        server.Reset();
         EXPECT_EQ(Run(keys), FlowResult::UpToDate) << ui.LastStatus() << " " << Requested();
         Installed();
-        // The second run asked only for the rest of the file.
-        bool ranged = false;
+        // The second run asked only for the rest of the file, once: the kept part was hashed
+        // from the disk, so the signature held without fetching the archive whole again.
+        std::vector<std::string> ranges;
         for (const LoggedRequest& r : server.Requests())
-            if (r.path == "/Launcher/dat/p1.7z" && r.range == "bytes=1500000-") ranged = true;
-        EXPECT_TRUE(ranged);
+            if (r.path == "/Launcher/dat/p1.7z") ranges.push_back(r.range);
+        EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1500000-"});
     }
     {
         SCOPED_TRACE("the kept part changed on disk: fetched whole again, then installed");
