@@ -64,7 +64,7 @@ void ArrivingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size
             if (restarted_) throw ExtractError("the download started over");
             if (written_ >= end) break;
             if (ended_ || failed_) throw ExtractError("the archive is truncated");
-            if (stop_ && stop_->load()) throw ExtractError("stopped");
+            if (stop_ && stop_->load()) throw ExtractStopped();
             arrived_.wait_for(lock, std::chrono::milliseconds(20));
         }
         if (fd_ < 0) {

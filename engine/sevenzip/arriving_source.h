@@ -21,7 +21,7 @@ namespace sevenzip {
 class ArrivingSource : public ByteSource, public ByteObserver {
 public:
     // `file` is where the download writes the archive; `size` its full size. `stop` ends a
-    // waiting read with ExtractError("stopped").
+    // waiting read with ExtractStopped.
     ArrivingSource(std::filesystem::path file, std::uint64_t size, const std::atomic<bool>* stop);
     ~ArrivingSource() override;
     ArrivingSource(const ArrivingSource&) = delete;

@@ -25,7 +25,7 @@ bool Lzma2Splitter::Next(Lzma2Part& part) {
     while (pos_ < size_) {
         if (++sinceCheck == 4096) {
             sinceCheck = 0;
-            if (stop_ && stop_->load(std::memory_order_relaxed)) throw ExtractError("stopped");
+            if (stop_ && stop_->load(std::memory_order_relaxed)) throw ExtractStopped();
         }
         std::uint8_t h[6] = {};
         const std::uint64_t headerRoom = size_ - pos_;

@@ -80,7 +80,7 @@ void MakeFolders(const fs::path& staging, const std::string& rel, std::set<std::
 }
 
 void CheckStop(const std::atomic<bool>* stop, std::size_t i) {
-    if (i % 256 == 0 && stop && stop->load()) throw ExtractError("stopped");
+    if (i % 256 == 0 && stop && stop->load()) throw ExtractStopped();
 }
 
 void CreateEntries(const fs::path& staging, int dirFd, const Index& index,
@@ -138,8 +138,7 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
                 cost = std::min(job.memory, kMemoryBudget);
                 while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
                     freed.wait_for(lock, std::chrono::milliseconds(20));
-                    if (stop && stop->load())
-                        fail(std::make_exception_ptr(ExtractError("stopped")));
+                    if (stop && stop->load()) fail(std::make_exception_ptr(ExtractStopped()));
                 }
                 if (failed) return;
                 inUse += cost;

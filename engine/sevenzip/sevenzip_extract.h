@@ -28,8 +28,8 @@ struct SevenZipResult {
 // lands under its normalised name, files with their permission bits (ModeForNewFile rules) and
 // modification times; folders are created, with no particular mode. Every file's CRC-32 has
 // been checked when this returns. Throws ExtractError when the archive is damaged, a name may
-// not be extracted, a checksum fails, the disk fails, or `stop` was set (checked at least
-// every few milliseconds of work); what was written by then stays in `stagingDir` for the
+// not be extracted, a checksum fails or the disk fails; ExtractStopped when `stop` was set (checked
+// at least every few milliseconds of work); what was written by then stays in `stagingDir` for the
 // caller to remove. `threads` 0 means one per core.
 SevenZipResult ExtractSevenZip(const std::filesystem::path& archive,
                                const std::filesystem::path& stagingDir,

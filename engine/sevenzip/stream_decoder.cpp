@@ -23,7 +23,7 @@ constexpr std::size_t kOutBlock = 1024 * 1024;
 void CheckStop(const std::atomic<bool>* stop, const std::atomic<bool>* abort) {
     if ((stop && stop->load(std::memory_order_relaxed)) ||
         (abort && abort->load(std::memory_order_relaxed)))
-        throw ExtractError("stopped");
+        throw ExtractStopped();
 }
 
 struct LzmaStream {

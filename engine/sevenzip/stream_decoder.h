@@ -29,7 +29,7 @@ std::uint64_t DecoderDictionary(const Folder& folder, const DecodeRun& run);
 
 // Decodes `run` of `folder`. The whole packed run must be used up and exactly unpackSize bytes
 // come out; anything else throws ExtractError ("damaged"). Checks `stop` (and `abort`, set by a
-// sibling that failed) between blocks and throws ExtractError("stopped") when set.
+// sibling that failed) between blocks and throws ExtractStopped when set.
 void DecodeRunTo(const ByteSource& source, const Folder& folder, const DecodeRun& run,
                  const OutputSink& sink, const std::atomic<bool>* stop,
                  const std::atomic<bool>* abort = nullptr);
