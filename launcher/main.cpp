@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     RunLog::Open(settings.gameDir);
     InstallQtMessageLog(early.verbose);
     ApplyWebEngineFlags(early.verbose);
+    ApplySoftwareRendering();
 
     // The web views share OpenGL contexts with the windows; this must be said before the
     // application object exists.

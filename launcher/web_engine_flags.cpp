@@ -35,3 +35,9 @@ void ApplyWebEngineFlags(bool verbose) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             WebEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), verbose));
 }
+
+void ApplySoftwareRendering() {
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}

@@ -61,3 +61,13 @@ TEST(WebEngineFlags, QuietUnlessVerboseAndTheUsersOwnComeLast) {
     EXPECT_FALSE(
         WebEngineFlags("--renderer-process-limit=4", false).contains("--renderer-process-limit=1"));
 }
+
+TEST(WebEngineFlags, SoftwareRenderingUnlessTheUserChoseOtherwise) {
+    qunsetenv("QT_QUICK_BACKEND");
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+    ApplySoftwareRendering();
+    EXPECT_EQ(qgetenv("QT_QUICK_BACKEND"), "software");
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "xcb_egl");
+    qunsetenv("QT_QUICK_BACKEND");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+}
