@@ -52,6 +52,7 @@ TEST_F(PublishAndUpdate, SignedSiteUpdatesAndTamperedArchiveIsRefused) {
     std::filesystem::create_directories(game / "local/common/table");
     WriteFile(game / "local/common/table/item_1.csv", "item");
     WriteFile(game / "client.exe", "old client");
+    WriteFile(game / "game.ver", "0");
     ASSERT_EQ(Publish("sign " + Quoted(site.path()) + " --key " + Quoted(keyFile)), 0)
         << out << err;
     EXPECT_EQ(Publish("verify " + Quoted(site.path()) + " --public-key " + publicKey), 0) << out;
