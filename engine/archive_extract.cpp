@@ -2,12 +2,18 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "byte_source.h"
 #include "entry_list_check.h"
 #include "free_space_check.h"
+#include "header_reader.h"
+#include "sevenzip_extract.h"
 #include "staged_install.h"
 #include "staging_folder.h"
 #include "staging_writer.h"
@@ -38,6 +44,15 @@ Reader OpenArchive(const fs::path& path) {
 
 void ThrowIfStopped(const std::atomic<bool>* stop) {
     if (stop && stop->load()) throw ExtractStopped();
+}
+
+// Decoding threads: one per core, unless ZORV_DECODE_THREADS asks for another number (for
+// measuring how decoding scales).
+unsigned DecodeThreads() {
+    const char* text = std::getenv("ZORV_DECODE_THREADS");
+    if (!text) return 0;
+    const long n = std::strtol(text, nullptr, 10);
+    return n > 0 && n <= 64 ? static_cast<unsigned>(n) : 0;
 }
 
 // The next header, or nullptr at the end of the archive.
@@ -84,7 +99,9 @@ ListedEntry Listed(archive_entry* entry) {
             listed.kind = ListedKind::Other;
     }
     if (archive_entry_hardlink(entry)) listed.kind = ListedKind::Link;
-    listed.hasUnixMode = listed.kind == ListedKind::File && perm != 0666 && perm != 0444;
+    listed.hasUnixMode = listed.kind == ListedKind::File     ? perm != 0666 && perm != 0444
+                         : listed.kind == ListedKind::Folder ? perm != 0777 && perm != 0555
+                                                             : false;
     listed.mode = perm;
     return listed;
 }
@@ -94,6 +111,59 @@ EntryListCheck ListEntries(const fs::path& archivePath, const std::atomic<bool>*
     Reader reader = OpenArchive(archivePath);
     EntryListCheck list;
     while (archive_entry* entry = NextHeader(reader.get())) {
+        ThrowIfStopped(stop);
+        list.Add(Listed(entry));
+    }
+    if (list.entries().empty())
+        throw ExtractError(archivePath.filename().string() + ": empty archive");
+    return list;
+}
+
+// An entry as our own 7z reader indexes it. The Unix mode, when the archive stores one, lies in
+// the high half of the attribute word; a link or a special file is named by its type bits.
+ListedEntry Listed(const sevenzip::Entry& entry) {
+    constexpr std::uint32_t kUnixExtension = 0x8000;
+    ListedEntry listed;
+    listed.rawName = entry.name;
+    listed.kind = entry.directory ? ListedKind::Folder : ListedKind::File;
+    listed.size = entry.size;
+    if (entry.hasAttributes && (entry.attributes & kUnixExtension)) {
+        const mode_t mode = static_cast<mode_t>(entry.attributes >> 16);
+        switch (mode & S_IFMT) {
+            case 0:
+            case S_IFREG:
+            case S_IFDIR:
+                break;
+            case S_IFLNK:
+                listed.kind = ListedKind::Link;
+                break;
+            default:
+                listed.kind = ListedKind::Other;
+        }
+        listed.hasUnixMode = true;
+        listed.mode = mode & 07777;
+    }
+    return listed;
+}
+
+// Part 1 by our own reader, which decodes on every core: the checked entry list, or nothing when
+// the archive uses what that reader does not decode (libarchive reads it then). An index that
+// our reader finds damaged is also left to libarchive, which has the last word on it.
+std::optional<EntryListCheck> ListOwnEntries(const fs::path& archivePath,
+                                             const std::atomic<bool>* stop) {
+    sevenzip::Index index;
+    try {
+        const sevenzip::FileSource source(archivePath);
+        index = sevenzip::ReadIndex(source, stop);
+    } catch (const ExtractStopped&) {
+        throw;
+    } catch (const SevenZipUnsupported&) {
+        return std::nullopt;
+    } catch (const ExtractError&) {
+        return std::nullopt;
+    }
+    EntryListCheck list;
+    for (const sevenzip::Entry& entry : index.entries) {
         ThrowIfStopped(stop);
         list.Add(Listed(entry));
     }
@@ -159,7 +229,9 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     const fs::path realGameDir = fs::canonical(gameDir, ec);
     if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
 
-    const EntryListCheck list = ListEntries(archivePath, stop);
+    std::optional<EntryListCheck> own = ListOwnEntries(archivePath, stop);
+    const bool ownReader = own.has_value();
+    const EntryListCheck list = ownReader ? std::move(*own) : ListEntries(archivePath, stop);
     CheckFreeSpace(realGameDir, list.totalBytes(), list.entries().size());
     CheckPlaces(realGameDir, list.entries());
     ThrowIfStopped(stop);
@@ -167,7 +239,9 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     StagingFolder staging(realGameDir);
     std::string leftover;
     try {
-        StageEntries(archivePath, list.entries(), staging.path(), stop);
+        if (!ownReader ||
+            ExtractSevenZip(archivePath, staging.path(), stop, DecodeThreads()).unsupported)
+            StageEntries(archivePath, list.entries(), staging.path(), stop);
         InstallStaged(staging.path(), realGameDir, list.entries(), stop);
     } catch (const ExtractError& e) {
         if (!staging.Remove(leftover))

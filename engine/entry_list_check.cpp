@@ -1,5 +1,7 @@
 #include "entry_list_check.h"
 
+#include <sys/stat.h>
+
 #include <limits>
 
 #include "archive_extract.h"
@@ -33,6 +35,9 @@ const PlannedEntry& EntryListCheck::Add(const ListedEntry& entry) {
     if (!names_.Add(name, planned.directory, why)) throw ExtractError(name + ": " + why);
     planned.size = entry.size;
     planned.newFileMode = ModeForNewFile(entry.hasUnixMode, entry.mode);
+    // A new folder takes its stored bits as a new file does, and stays the owner's to write,
+    // so the next patch can always put files into it.
+    if (planned.directory) planned.newFolderMode = planned.newFileMode | S_IRWXU;
     if (totalBytes_ > std::numeric_limits<std::uint64_t>::max() - entry.size)
         throw ExtractError(name + ": the archive declares an impossible size");
     totalBytes_ += entry.size;

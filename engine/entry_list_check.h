@@ -28,7 +28,8 @@ struct PlannedEntry {
     std::string name;  // normal form, relative to the game folder
     bool directory = false;
     std::uint64_t size = 0;
-    mode_t newFileMode = 0644;  // for a file that replaces nothing
+    mode_t newFileMode = 0644;    // for a file that replaces nothing
+    mode_t newFolderMode = 0755;  // for a folder that is not there yet (always owner-writable)
 };
 
 class EntryListCheck {

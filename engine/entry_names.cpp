@@ -15,10 +15,6 @@ bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string
         why = "absolute path";
         return false;
     }
-    if (raw.size() >= 2 && raw[1] == ':' && std::isalpha(static_cast<unsigned char>(raw[0]))) {
-        why = "absolute path";
-        return false;
-    }
     std::size_t start = 0;
     while (start <= raw.size()) {
         std::size_t end = raw.find_first_of("/\\", start);
@@ -43,6 +39,14 @@ bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string
     }
     if (normal.empty()) {
         why = "an entry has no name";
+        return false;
+    }
+    // A drive letter, also behind "." components ("./C:\\x"): the same answer for the name and
+    // for its normal form.
+    if (normal.size() >= 2 && normal[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(normal[0]))) {
+        normal.clear();
+        why = "absolute path";
         return false;
     }
     return true;

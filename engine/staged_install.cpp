@@ -147,6 +147,15 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
             throw ExtractError(e.name + ": " + std::strerror(errno));
     }
 
+    // Folders that are not there yet take their own bits once everything is in place (a
+    // folder may be created earlier, on the way to one of its files).
+    std::vector<bool> newFolder(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        struct stat st {};
+        newFolder[i] =
+            entries[i].directory && ::lstat((gameDir / entries[i].name).c_str(), &st) != 0;
+    }
+
     // The last moment to stop: from here on the archive is installed whole or the disk failed.
     if (stop && stop->load()) throw ExtractStopped();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -162,5 +171,10 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
         } catch (const ExtractError& error) {
             throw ExtractError(e.name + ": " + error.what());
         }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (newFolder[i] &&
+            ::chmod((gameDir / entries[i].name).c_str(), entries[i].newFolderMode) != 0)
+            throw ExtractError(entries[i].name + ": " + std::strerror(errno));
     }
 }

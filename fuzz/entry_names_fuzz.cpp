@@ -34,15 +34,15 @@ bool ModelNormal(const std::string& raw, std::string& normal) {
     normal.clear();
     if (raw.find('\0') != std::string::npos) return false;
     if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\')) return false;
-    if (raw.size() >= 2 && raw[1] == ':' &&
-        ((raw[0] >= 'a' && raw[0] <= 'z') || (raw[0] >= 'A' && raw[0] <= 'Z')))
-        return false;
     for (const std::string& part : Components(raw)) {
         if (part == ".." || part.size() > kMaxNameComponent) return false;
         if (!normal.empty()) normal += '/';
         normal += part;
     }
-    return !normal.empty() && normal.size() <= kMaxEntryPath;
+    const bool driveLetter =
+        normal.size() >= 2 && normal[1] == ':' &&
+        ((normal[0] >= 'a' && normal[0] <= 'z') || (normal[0] >= 'A' && normal[0] <= 'Z'));
+    return !normal.empty() && normal.size() <= kMaxEntryPath && !driveLetter;
 }
 
 bool Inside(const std::string& outer, const std::string& inner) {
@@ -89,11 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         FUZZ_CHECK(normal == expected);
-        // The normal form is its own normal form. (A drive letter is looked for in the raw name
-        // only, so "./C:/x" comes out as "C:/x", which is then refused: harmless on Linux.)
+        // The normal form is its own normal form.
         std::string again;
-        if (!(normal.size() >= 2 && normal[1] == ':'))
-            FUZZ_CHECK(NormaliseEntryName(normal, again, why) && again == normal);
+        FUZZ_CHECK(NormaliseEntryName(normal, again, why) && again == normal);
 
         why.clear();
         const bool fits = checker.Add(normal, directory, why);

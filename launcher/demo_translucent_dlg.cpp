@@ -92,6 +92,7 @@ void CDemoTranslucentDlg::OnPlay() {
     UpdateContext ctx;
     ctx.gameDir = m_settings.gameDir;
     ctx.baseUrl = m_settings.updateBaseUrl;
+    ctx.mirrors = m_settings.updateMirrors;
     ctx.userAgent = ApplicationName().toStdString();
     ctx.clientRunner = m_settings.clientRunner;
     ctx.stampOffset = m_settings.stampOffset;

@@ -6,6 +6,7 @@
 LauncherSettings LauncherSettings::FromBuild() {
     LauncherSettings s;
     s.updateBaseUrl = NormaliseBaseUrl(zorv::settings::kUpdateBaseUrl);
+    s.updateMirrors = SplitBaseUrls(zorv::settings::kUpdateMirrors);
     s.siteBaseUrl = zorv::settings::kSiteBaseUrl;
     s.gameDir = std::filesystem::current_path();
     s.clientRunner = zorv::settings::kClientRunner;

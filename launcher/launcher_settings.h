@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "public_key.h"
 
 struct LauncherSettings {
     std::string updateBaseUrl;
+    std::vector<std::string> updateMirrors;  // tried in order after updateBaseUrl
     std::string siteBaseUrl;
     std::filesystem::path gameDir;
     std::string clientRunner;

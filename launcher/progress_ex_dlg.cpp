@@ -11,6 +11,7 @@
 
 #include "control_id.h"
 #include "dialog_units.h"
+#include "download/mirror_lists.h"
 #include "errors.h"
 #include "external_links.h"
 #include "gui_state.h"
@@ -142,9 +143,10 @@ void CProgressExDlg::LoadLists() {
     std::u16string names;
     int serverQuotes = 0;
     try {
-        names = LoadAndIndexLists(m_settings.updateBaseUrl, m_settings.gameDir,
-                                  ApplicationName().toStdString(), serverQuotes, {},
-                                  m_settings.publisherKeys);
+        std::vector<std::string> bases{m_settings.updateBaseUrl};
+        bases.insert(bases.end(), m_settings.updateMirrors.begin(), m_settings.updateMirrors.end());
+        names = LoadListsFromMirrors(bases, m_settings.gameDir, ApplicationName().toStdString(),
+                                     serverQuotes, {}, nullptr, m_settings.publisherKeys);
         KeepLists();
     } catch (const NetworkError& e) {
         if (!UseKeptLists(e.what(), names, serverQuotes)) return;

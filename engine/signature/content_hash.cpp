@@ -1,23 +1,30 @@
 #include "content_hash.h"
 
-#include "sodium_init.h"
+#include <openssl/evp.h>
 
-ContentHasher::ContentHasher() {
-    EnsureSodium();
+#include <new>
+
+ContentHasher::ContentHasher() : context_(EVP_MD_CTX_new()) {
+    if (!context_) throw std::bad_alloc();
     Restart();
 }
 
+ContentHasher::~ContentHasher() {
+    EVP_MD_CTX_free(context_);
+}
+
 void ContentHasher::Restart() {
-    crypto_generichash_init(&state_, nullptr, 0, std::tuple_size_v<ContentHash>);
+    EVP_DigestInit_ex(context_, EVP_sha256(), nullptr);
 }
 
 void ContentHasher::Update(const void* data, std::size_t size) {
-    crypto_generichash_update(&state_, static_cast<const unsigned char*>(data), size);
+    EVP_DigestUpdate(context_, data, size);
 }
 
 ContentHash ContentHasher::Final() {
-    ContentHash hash;
-    crypto_generichash_final(&state_, hash.data(), hash.size());
+    ContentHash hash{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context_, hash.data(), &length);
     Restart();
     return hash;
 }

@@ -1,18 +1,24 @@
-// The hash that a signature covers: BLAKE2b-256 of a file's bytes, fed piece by piece as they
-// arrive, so a download is hashed while it is written and never read back.
+// The hash that a signature covers: SHA-256 of a file's bytes, fed piece by piece as they
+// arrive, so a download is hashed while it is written and never read back. OpenSSL's SHA-256
+// uses the processor's SHA instructions where it has them and keeps up with a fast download.
 #pragma once
-
-#include <sodium.h>
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 using ContentHash = std::array<unsigned char, 32>;
 
+struct evp_md_ctx_st;
+
 class ContentHasher {
 public:
     ContentHasher();
+    ~ContentHasher();
+    ContentHasher(const ContentHasher&) = delete;
+    ContentHasher& operator=(const ContentHasher&) = delete;
+
     // Forgets everything fed so far: the content starts over from its first byte.
     void Restart();
     void Update(const void* data, std::size_t size);
@@ -20,7 +26,7 @@ public:
     ContentHash Final();
 
 private:
-    crypto_generichash_state state_;
+    evp_md_ctx_st* context_;
 };
 
 // The hash of one whole buffer.

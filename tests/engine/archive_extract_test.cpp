@@ -170,7 +170,7 @@ TEST_F(Extraction, PermissionBitsOfInstalledFiles) {
           {"data/new.txt", 0640},
           {"tool.sh", 0755},
           {"open.sh", 0775},
-          {"data/readonly.txt", 0644},  // 0444 reads as a Windows read-only file: no mode
+          {"data/readonly.txt", 0444},  // the stored mode, read from the attribute word
           {"data/empty.txt", 0750}}},
         {"-snl -mx9",
          {{"client.exe", 0755},
@@ -178,7 +178,7 @@ TEST_F(Extraction, PermissionBitsOfInstalledFiles) {
           {"data/new.txt", 0640},
           {"tool.sh", 0755},
           {"open.sh", 0775},
-          {"data/readonly.txt", 0644},
+          {"data/readonly.txt", 0444},
           {"data/empty.txt", 0750}}},
     };
     for (const auto& c : cases) {

@@ -29,6 +29,7 @@ TEST(EntryNames, NormalFormAndRefusals) {
         {"\\x", nullptr},
         {"C:x", nullptr},
         {"c:/x", nullptr},
+        {"./C:\\x", nullptr},
         {"..", nullptr},
         {"a/../b", nullptr},
         {"a\\..\\..\\b", nullptr},

@@ -46,7 +46,7 @@ std::string OtherBase64Char(std::string text, std::size_t index) {
 
 TEST(ContentHash, KnownValueAndStreamingInAnyPieces) {
     EXPECT_EQ(Hex(HashContent("abc")),
-              "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     std::string bytes(300000, '\0');
     std::mt19937 rng(3);
     for (char& c : bytes) c = static_cast<char>(rng());
