@@ -15,7 +15,7 @@
 #include "download/http_transfer.h"
 #include "download/resume_record.h"
 #include "download/wakeup.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
 
 namespace {
 

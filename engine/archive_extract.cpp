@@ -148,7 +148,8 @@ ListedEntry Listed(const sevenzip::Entry& entry) {
 
 // Part 1 by our own reader, which decodes on every core: the checked entry list, or nothing when
 // the archive uses what that reader does not decode (libarchive reads it then). An index that
-// our reader finds damaged is also left to libarchive, which has the last word on it.
+// our reader finds damaged is refused here: handed on, libarchive would trust its sizes and try
+// to allocate whatever a hostile header claims.
 std::optional<EntryListCheck> ListOwnEntries(const fs::path& archivePath,
                                              const std::atomic<bool>* stop) {
     sevenzip::Index index;
@@ -158,8 +159,6 @@ std::optional<EntryListCheck> ListOwnEntries(const fs::path& archivePath,
     } catch (const ExtractStopped&) {
         throw;
     } catch (const SevenZipUnsupported&) {
-        return std::nullopt;
-    } catch (const ExtractError&) {
         return std::nullopt;
     }
     EntryListCheck list;

@@ -9,9 +9,9 @@
 #include "download/download_folder.h"
 #include "download/download_texts.h"
 #include "errors.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
+#include "lists/remote_lists.h"
 #include "progress_line.h"
-#include "remote_lists.h"
 #include "status_texts.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "client_launch.h"
 #include "crc32.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
+#include "lists/remote_lists.h"
 #include "patch_step.h"
-#include "remote_lists.h"
 #include "status_texts.h"
 #include "version_file.h"
 

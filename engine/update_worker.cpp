@@ -1,7 +1,7 @@
 #include "update_worker.h"
 
 #include "archive_download.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
 
 // The windows as the running flow sees them: once the run is to end, a step that stops does not
 // enable Play; the worker does, when the run is really over.

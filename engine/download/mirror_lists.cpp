@@ -1,7 +1,7 @@
 #include "mirror_lists.h"
 
 #include "errors.h"
-#include "remote_lists.h"
+#include "lists/remote_lists.h"
 
 std::u16string LoadListsFromMirrors(const std::vector<std::string>& bases,
                                     const std::filesystem::path& gameDir,

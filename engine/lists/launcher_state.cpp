@@ -1,4 +1,4 @@
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
 
 std::u16string g_strServerList;
 std::string g_strIpList;

@@ -11,7 +11,7 @@
 
 #include "crc32.h"
 #include "errors.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
 #include "quoted_fields.h"
 
 // The file: a first line naming the format, then each list as "<byte count>\n<bytes>\n" (the

@@ -1,4 +1,4 @@
-#include "remote_lists.h"
+#include "lists/remote_lists.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher_state.h"
 #include "list_fetch.h"
+#include "lists/launcher_state.h"
 #include "public_key.h"
 #include "quoted_fields.h"
 #include "server_preselect.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "crc32.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
+#include "lists/remote_lists.h"
 #include "quoted_fields.h"
-#include "remote_lists.h"
 #include "utf8_text.h"
 
 void ComputeItemChecksum(const std::filesystem::path& gameDir) {

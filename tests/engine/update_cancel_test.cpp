@@ -176,12 +176,10 @@ TEST_F(CancelRun, YesDuringTheExtractionOfABigArchive) {
     v0Data = RandomBytes(48'000'000);
     ServeVersions("-mx0");
     UpdateWorker worker;
-    const End end = RunAndCancel(worker, [&] {
-        WaitForStatus(status::kExtracting);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        Yes(worker);
-    });
-    ExpectEndedCleanly(end);
+    // Given as the extraction starts: a fixed wait would race the extraction, which now decodes
+    // 48 MB on every core in a few milliseconds and may be done before the Yes.
+    YesOnStatus(worker, status::kExtracting);
+    ExpectEndedCleanly(RunAndCancel(worker, [] {}));
 }
 
 TEST_F(CancelRun, ANewRunAfterACancelStartsAfresh) {
