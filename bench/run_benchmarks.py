@@ -5,12 +5,18 @@ Each pair runs alternately (A B A B ...) and the ratio A/B is taken pair by pair
 the machine's speed cancel out; the medians are printed.
 
   bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5]
-                          [checksum download resilient extract cancel publish signature]
+                          [checksum download resilient extract cancel publish signature install]
                           [--publish-mib 1024]
 
 publish (only when named; heavy): `zorv-publish version` on a game change of --publish-mib MiB
 (half incompressible, half text tables) against `7zz a` with 7-Zip's defaults (wall time and
 archive size), then `zorv-publish verify` on that site against `7zz t` on its archive.
+
+install (only when named; heavy): `zorv-update` bringing an empty game folder to version 1
+from a site on the loopback server, against `curl -s -o` then `7zz x` of the same archive, with
+1 and 2 decoding threads (7zz with -mmt=1 and with its default), on two archives: the 512 MiB
+single-file patch made by `7zz a -mx=1` (half random, half 4-bit noise) and the archive that
+`zorv-publish version` makes of a ~500 MiB game-like tree. Also prints our peak resident memory.
 
 resilient: the 1 GiB download from a server that cuts the connection every 100 MiB (the engine
 resumes each time) against an uncut `curl -s -o`: the wall-time ratio and the ratio of body bytes
@@ -216,6 +222,85 @@ def signature(bench, base, big, work, runs):
          "%s download %s/big.bin %s" % (sig_bench, base, out), runs)
 
 
+def serve(root):
+    server = subprocess.Popen([sys.executable, SERVER, "--root", root], stdout=subprocess.PIPE,
+                              text=True)
+    port = int(server.stdout.readline().split()[1])
+    return server, "http://127.0.0.1:%d" % port
+
+
+def make_install_site(build, work, case):
+    """A site whose version 1 is the case's archive, with one server (a small item table)."""
+    import sevenzip_bench
+    tool = os.path.abspath(os.path.join(build, "tools", "zorv-publish"))
+    site = os.path.join(work, "site-" + case)
+    if os.path.exists(os.path.join(site, "made")):
+        return site
+    shutil.rmtree(site, ignore_errors=True)
+    subprocess.run([tool, "init", site], check=True, stdout=subprocess.DEVNULL)
+    if case == "patch":
+        archive = sevenzip_bench.make_patch(work)
+        os.link(archive, os.path.join(site, "Launcher", "dat", "install.7z"))
+        with open(os.path.join(site, "Launcher", "vsl.evp"), "wb") as f:
+            f.write(b'"install.7z"\r\n')
+    else:
+        tree = sevenzip_bench.make_tree_source(work)
+        empty = os.path.join(work, "empty")
+        os.makedirs(empty, exist_ok=True)
+        subprocess.run([tool, "version", site, "--from", empty, "--to", tree, "--archive",
+                        "install.7z"], check=True, stdout=subprocess.DEVNULL)
+    table = os.path.join(work, "item.txt")
+    with open(table, "w") as f:
+        f.write("item table\n")
+    subprocess.run([tool, "server", site, "--name", "S1", "--item-table", table, "--arg", "s1"],
+                   check=True, stdout=subprocess.DEVNULL)
+    open(os.path.join(site, "made"), "w").close()
+    return site
+
+
+def install(build, work, runs):
+    """Download and install, ours against curl then 7zz x; the first pair warms the caches."""
+    update = os.path.abspath(os.path.join(build, "tools", "zorv-update"))
+    ours_dir, theirs_dir = os.path.join(work, "game-ours"), os.path.join(work, "game-7zz")
+    download = os.path.join(work, "install-curl.7z")
+    memory = os.path.join(work, "install-rss")
+    for case in ("patch", "tree"):
+        site = make_install_site(build, work, case)
+        server, base = serve(site)
+        try:
+            for threads in (1, 2):
+                ours = ("ZORV_DECODE_THREADS=%d /usr/bin/time -f %%M -o %s %s --base-url %s "
+                        "--dir %s --no-launch --server 1" % (threads, memory, update, base,
+                                                             ours_dir))
+                theirs = "curl -s -o %s %s/Launcher/dat/install.7z && 7zz x -bso0 -bsp0 -y%s %s -o%s" % (
+                    download, base, " -mmt=1" if threads == 1 else "", download, theirs_dir)
+                a, b, ratios, rss = [], [], [], []
+                for i in range(runs + 1):
+                    for d in (ours_dir, theirs_dir):
+                        shutil.rmtree(d, ignore_errors=True)
+                    os.makedirs(ours_dir)
+                    x = timed(ours)
+                    rss.append(int(open(memory).read().split()[-1]) >> 10)
+                    if os.path.exists(download):
+                        os.remove(download)
+                    y = timed(theirs)
+                    if i == 0:
+                        continue
+                    a.append(x)
+                    b.append(y)
+                    ratios.append(x / y)
+                print("install %-5s threads %d: ours median %.3f s, curl+7zz x median %.3f s, "
+                      "ratio median %.3f (min %.3f, max %.3f), ours peak resident %d MiB"
+                      % (case, threads, statistics.median(a), statistics.median(b),
+                         statistics.median(ratios), min(ratios), max(ratios), max(rss)),
+                      flush=True)
+                print("        ours:   %s\n        theirs: %s" % (ours, theirs), flush=True)
+        finally:
+            server.kill()
+            for d in (ours_dir, theirs_dir):
+                shutil.rmtree(d, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
@@ -261,6 +346,9 @@ def main():
 
     if "publish" in args.which:
         publish(args.build, args.work, args.runs, args.publish_mib)
+
+    if "install" in args.which:
+        install(args.build, args.work, args.runs)
 
     if "extract" in args.which:
         archive = make_tree_archive(args.work)

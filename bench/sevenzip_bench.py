@@ -57,12 +57,13 @@ def make_patch(work):
     return archive
 
 
-def make_tree(work):
-    archive = os.path.join(work, "tree.7z")
-    if os.path.exists(archive):
-        return archive
-    rng = random.Random(13)
+def make_tree_source(work):
+    """A ~500 MiB game-like tree: noisy textures, random sounds, text tables, programs."""
     src = os.path.join(work, "tree-src")
+    if os.path.exists(os.path.join(work, "tree-src.made")):
+        return src
+    shutil.rmtree(src, ignore_errors=True)
+    rng = random.Random(13)
     kinds = [("textures", ".dds", 200, lambda n: four_bit_noise(n)),
              ("sounds", ".ogg", 150, lambda n: os.urandom(n)),
              ("tables", ".txt", 110, lambda n: text_like(n, rng)),
@@ -78,9 +79,17 @@ def make_tree(work):
                 f.write(make(size))
             left -= size
             i += 1
+    open(os.path.join(work, "tree-src.made"), "w").close()
+    return src
+
+
+def make_tree(work):
+    archive = os.path.join(work, "tree.7z")
+    if os.path.exists(archive):
+        return archive
+    src = make_tree_source(work)
     subprocess.run("cd %s && 7zz a -bso0 -bsp0 -mx=5 -mmt=2 -ms=96m ../tree.7z ." % src,
                    shell=True, check=True)
-    shutil.rmtree(src)
     return archive
 
 

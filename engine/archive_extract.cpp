@@ -4,16 +4,14 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "byte_source.h"
 #include "entry_list_check.h"
 #include "free_space_check.h"
-#include "header_reader.h"
-#include "sevenzip_extract.h"
+#include "sevenzip_index.h"
+#include "staged_archive.h"
 #include "staged_install.h"
 #include "staging_folder.h"
 #include "staging_writer.h"
@@ -44,15 +42,6 @@ Reader OpenArchive(const fs::path& path) {
 
 void ThrowIfStopped(const std::atomic<bool>* stop) {
     if (stop && stop->load()) throw ExtractStopped();
-}
-
-// Decoding threads: one per core, unless ZORV_DECODE_THREADS asks for another number (for
-// measuring how decoding scales).
-unsigned DecodeThreads() {
-    const char* text = std::getenv("ZORV_DECODE_THREADS");
-    if (!text) return 0;
-    const long n = std::strtol(text, nullptr, 10);
-    return n > 0 && n <= 64 ? static_cast<unsigned>(n) : 0;
 }
 
 // The next header, or nullptr at the end of the archive.
@@ -119,58 +108,6 @@ EntryListCheck ListEntries(const fs::path& archivePath, const std::atomic<bool>*
     return list;
 }
 
-// An entry as our own 7z reader indexes it. The Unix mode, when the archive stores one, lies in
-// the high half of the attribute word; a link or a special file is named by its type bits.
-ListedEntry Listed(const sevenzip::Entry& entry) {
-    constexpr std::uint32_t kUnixExtension = 0x8000;
-    ListedEntry listed;
-    listed.rawName = entry.name;
-    listed.kind = entry.directory ? ListedKind::Folder : ListedKind::File;
-    listed.size = entry.size;
-    if (entry.hasAttributes && (entry.attributes & kUnixExtension)) {
-        const mode_t mode = static_cast<mode_t>(entry.attributes >> 16);
-        switch (mode & S_IFMT) {
-            case 0:
-            case S_IFREG:
-            case S_IFDIR:
-                break;
-            case S_IFLNK:
-                listed.kind = ListedKind::Link;
-                break;
-            default:
-                listed.kind = ListedKind::Other;
-        }
-        listed.hasUnixMode = true;
-        listed.mode = mode & 07777;
-    }
-    return listed;
-}
-
-// Part 1 by our own reader, which decodes on every core: the checked entry list, or nothing when
-// the archive uses what that reader does not decode (libarchive reads it then). An index that
-// our reader finds damaged is refused here: handed on, libarchive would trust its sizes and try
-// to allocate whatever a hostile header claims.
-std::optional<EntryListCheck> ListOwnEntries(const fs::path& archivePath,
-                                             const std::atomic<bool>* stop) {
-    sevenzip::Index index;
-    try {
-        const sevenzip::FileSource source(archivePath);
-        index = sevenzip::ReadIndex(source, stop);
-    } catch (const ExtractStopped&) {
-        throw;
-    } catch (const SevenZipUnsupported&) {
-        return std::nullopt;
-    }
-    EntryListCheck list;
-    for (const sevenzip::Entry& entry : index.entries) {
-        ThrowIfStopped(stop);
-        list.Add(Listed(entry));
-    }
-    if (list.entries().empty())
-        throw ExtractError(archivePath.filename().string() + ": empty archive");
-    return list;
-}
-
 // Part 2: every entry written under `staging`, as the list planned it.
 void StageEntries(const fs::path& archivePath, const std::vector<PlannedEntry>& planned,
                   const fs::path& staging, const std::atomic<bool>* stop) {
@@ -228,24 +165,27 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     const fs::path realGameDir = fs::canonical(gameDir, ec);
     if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
 
-    std::optional<EntryListCheck> own = ListOwnEntries(archivePath, stop);
-    const bool ownReader = own.has_value();
-    const EntryListCheck list = ownReader ? std::move(*own) : ListEntries(archivePath, stop);
+    // Our own reader first: it decodes on every core. libarchive reads what it does not decode.
+    try {
+        const sevenzip::FileSource source(archivePath);
+        StagedArchive staged(source, archivePath.filename().string(), realGameDir, stop);
+        staged.Install(stop);
+        return;
+    } catch (const SevenZipUnsupported&) {
+    }
+
+    const EntryListCheck list = ListEntries(archivePath, stop);
     CheckFreeSpace(realGameDir, list.totalBytes(), list.entries().size());
     CheckPlaces(realGameDir, list.entries());
     ThrowIfStopped(stop);
 
     StagingFolder staging(realGameDir);
-    std::string leftover;
     try {
-        if (!ownReader ||
-            ExtractSevenZip(archivePath, staging.path(), stop, DecodeThreads()).unsupported)
-            StageEntries(archivePath, list.entries(), staging.path(), stop);
+        StageEntries(archivePath, list.entries(), staging.path(), stop);
         InstallStaged(staging.path(), realGameDir, list.entries(), stop);
     } catch (const ExtractError& e) {
-        if (!staging.Remove(leftover))
-            throw ExtractError(std::string(e.what()) + "; cannot remove " + leftover);
+        RemoveStaging(staging, e.what());
         throw;
     }
-    if (!staging.Remove(leftover)) throw ExtractError("cannot remove " + leftover);
+    RemoveStaging(staging, "");
 }

@@ -8,11 +8,14 @@
 #include "archive_signature_check.h"
 #include "download/download_folder.h"
 #include "download/download_texts.h"
+#include "download/ranged_get.h"
 #include "errors.h"
 #include "lists/launcher_state.h"
 #include "lists/remote_lists.h"
 #include "progress_line.h"
+#include "staged_archive.h"
 #include "status_texts.h"
+#include "streaming_extract.h"
 
 namespace {
 
@@ -21,6 +24,17 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// Bytes of the archive at `url`, fetched apart from its download (its index, read ahead).
+StreamingExtract::Fetch FetchAhead(const std::string& url, const std::string& userAgent,
+                                   const std::atomic<int>* cancel) {
+    return [=](std::uint64_t offset, std::size_t size, const std::atomic<bool>& abort) {
+        const std::optional<RangedPiece> piece =
+            FetchRange(url, offset, offset + size - 1, userAgent, size, StopFlags{cancel, &abort});
+        if (!piece || piece->bytes.size() != size) throw NetworkError("no piece of the archive");
+        return std::vector<std::uint8_t>(piece->bytes.begin(), piece->bytes.end());
+    };
 }
 
 // The step's end, whichever way it goes: Play usable again.
@@ -158,8 +172,18 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
             // With publisher keys, the archive is hashed as it arrives and used only when signed.
             ArchiveSignatureCheck signature(ctx.publisherKeys, fileName, request.urls,
                                             ctx.userAgent);
+            // The archive decodes behind the download; it moves into place only once whole and
+            // signed.
+            StreamingExtract streaming(request.file, fileName, ctx.gameDir,
+                                       FetchAhead(url, ctx.userAgent, request.cancel), ctx.stop);
             request.observers = signature.Observers();
-            const DownloadOutcome outcome = DownloadArchive(request, events);
+            request.observers.push_back(&streaming);
+            DownloadEvents roundEvents = events;
+            roundEvents.onSize = [&](std::uint64_t announced) {
+                events.onSize(announced);
+                streaming.Begin(announced);
+            };
+            const DownloadOutcome outcome = DownloadArchive(request, roundEvents);
             if (outcome.result == DownloadResult::Cancelled) {
                 ui.SetStatusText(status::kCancelled);
                 // The Close handler has set the bar to 0; a position still queued must not
@@ -179,7 +203,10 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
             ui.SetStatusText(status::kDownloaded);
             ui.SetStatusText(status::kExtracting);
             try {
-                ExtractArchive(request.file, ctx.gameDir, ctx.stop);
+                if (const std::unique_ptr<StagedArchive> staged = streaming.Finish())
+                    staged->Install(ctx.stop);
+                else
+                    ExtractArchive(request.file, ctx.gameDir, ctx.stop);
             } catch (const std::exception& e) {
                 std::filesystem::remove(request.file, ignored);
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);

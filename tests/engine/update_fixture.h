@@ -77,10 +77,14 @@ protected:
         return ctx;
     }
 
+    // The archives downloaded, in order. A closed range ("bytes=a-b") is a read ahead of a
+    // download (an archive's index), not a download of its own.
     std::vector<std::string> Fetched() {
         std::vector<std::string> out;
-        for (const auto& p : server.RequestedPaths())
-            if (p.rfind("/Launcher/dat/", 0) == 0) out.push_back(p.substr(14));
+        for (const LoggedRequest& r : server.Requests())
+            if (r.path.rfind("/Launcher/dat/", 0) == 0 &&
+                (r.range.empty() || r.range.back() == '-'))
+                out.push_back(r.path.substr(14));
         return out;
     }
 };
