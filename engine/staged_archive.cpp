@@ -48,10 +48,17 @@ ListedEntry Listed(const sevenzip::Entry& entry) {
     return listed;
 }
 
-// The checked entry list. An index that our reader finds damaged is refused here (ExtractError):
-// handed to another reader, it would be trusted for its sizes.
-EntryListCheck ListEntries(const sevenzip::ByteSource& source, const std::string& archiveName,
-                           const std::atomic<bool>* stop) {
+fs::path RealGameDir(const fs::path& gameDir) {
+    std::error_code ec;
+    fs::path real = fs::canonical(gameDir, ec);
+    if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
+    return real;
+}
+
+}  // namespace
+
+EntryListCheck ListOwnEntries(const sevenzip::ByteSource& source, const std::string& archiveName,
+                              const std::atomic<bool>* stop) {
     const sevenzip::Index index = sevenzip::ReadIndex(source, stop);
     EntryListCheck list;
     for (const sevenzip::Entry& entry : index.entries) {
@@ -61,15 +68,6 @@ EntryListCheck ListEntries(const sevenzip::ByteSource& source, const std::string
     if (list.entries().empty()) throw ExtractError(archiveName + ": empty archive");
     return list;
 }
-
-fs::path RealGameDir(const fs::path& gameDir) {
-    std::error_code ec;
-    fs::path real = fs::canonical(gameDir, ec);
-    if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
-    return real;
-}
-
-}  // namespace
 
 unsigned DecodeThreads() {
     const char* text = std::getenv("ZORV_DECODE_THREADS");
@@ -87,7 +85,7 @@ void RemoveStaging(StagingFolder& staging, const std::string& what) {
 
 StagedArchive::StagedArchive(const sevenzip::ByteSource& source, const std::string& archiveName,
                              const fs::path& gameDir, const std::atomic<bool>* stop)
-    : gameDir_(RealGameDir(gameDir)), list_(ListEntries(source, archiveName, stop)) {
+    : gameDir_(RealGameDir(gameDir)), list_(ListOwnEntries(source, archiveName, stop)) {
     CheckFreeSpace(gameDir_, list_.totalBytes(), list_.entries().size());
     CheckPlaces(gameDir_, list_.entries());
     ThrowIfStopped(stop);

@@ -40,6 +40,13 @@ private:
     std::unique_ptr<StagingFolder> staging_;
 };
 
+// The checked entry list (names, kinds, no clash) as our own reader indexes the archive. An
+// index that our reader finds damaged is refused here (ExtractError): handed to another
+// reader, it would be trusted for its sizes. Throws SevenZipUnsupported for what our reader
+// does not decode.
+EntryListCheck ListOwnEntries(const sevenzip::ByteSource& source, const std::string& archiveName,
+                              const std::atomic<bool>* stop);
+
 // Decoding threads: one per core, unless ZORV_DECODE_THREADS asks for another number (for
 // measuring how decoding scales).
 unsigned DecodeThreads();

@@ -233,10 +233,11 @@ SevenZipResult ExtractSevenZip(const fs::path& archive, const fs::path& stagingD
     return ExtractSevenZip(source, stagingDir, stop, threads);
 }
 
-SevenZipResult ExtractSevenZip(const ByteSource& source, const fs::path& stagingDir,
-                               const std::atomic<bool>* stop, unsigned threads) {
-    SevenZipResult result;
-    Index index;
+namespace {
+
+// Reads the index; false (with `result` saying why) when this reader does not decode the archive.
+bool ReadOwnIndex(const ByteSource& source, const std::atomic<bool>* stop, Index& index,
+                  SevenZipResult& result) {
     try {
         index = ReadIndex(source, stop);
         for (const Entry& e : index.entries)
@@ -244,24 +245,55 @@ SevenZipResult ExtractSevenZip(const ByteSource& source, const fs::path& staging
     } catch (const SevenZipUnsupported& e) {
         result.unsupported = true;
         result.why = e.what();
-        return result;
+        return false;
     }
+    return true;
+}
+
+// Decodes every folder, into the files under `dirFd` (or nowhere, below 0), and checks them.
+void DecodeAll(const ByteSource& source, const Index& index, const std::vector<Named>& named,
+               int dirFd, const std::atomic<bool>* stop, unsigned threads) {
+    std::vector<std::string> paths;
+    paths.reserve(named.size());
+    for (const Named& n : named) paths.push_back(n.path);
+    JobPlanner planner(source, index, stop);
+    const auto parts = RunJobs(source, index, planner, dirFd, paths, stop, threads);
+    CheckFiles(index, named, parts);
+}
+
+void ListResult(const Index& index, const std::vector<Named>& named, SevenZipResult& result) {
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        const Entry& e = index.entries[i];
+        result.entries.push_back({named[i].path, e.directory, named[i].hasUnixMode, named[i].mode,
+                                  e.hasStream ? e.crc : 0u});
+    }
+}
+
+}  // namespace
+
+SevenZipResult ExtractSevenZip(const ByteSource& source, const fs::path& stagingDir,
+                               const std::atomic<bool>* stop, unsigned threads) {
+    SevenZipResult result;
+    Index index;
+    if (!ReadOwnIndex(source, stop, index, result)) return result;
     const std::vector<Named> named = CheckEntries(index);
 
     Fd dir{::open(stagingDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) throw ExtractError(stagingDir.string() + ": " + std::strerror(errno));
     CreateEntries(stagingDir, dir.fd, index, named, stop);
-
-    std::vector<std::string> paths;
-    paths.reserve(named.size());
-    for (const Named& n : named) paths.push_back(n.path);
-    JobPlanner planner(source, index, stop);
-    const auto parts = RunJobs(source, index, planner, dir.fd, paths, stop, threads);
-    CheckFiles(index, named, parts);
+    DecodeAll(source, index, named, dir.fd, stop, threads);
     SetFileDetails(dir.fd, index, named, stop);
+    ListResult(index, named, result);
+    return result;
+}
 
-    for (std::size_t i = 0; i < index.entries.size(); ++i)
-        result.entries.push_back(
-            {named[i].path, index.entries[i].directory, named[i].hasUnixMode, named[i].mode});
+SevenZipResult TestSevenZip(const ByteSource& source, const std::atomic<bool>* stop,
+                            unsigned threads) {
+    SevenZipResult result;
+    Index index;
+    if (!ReadOwnIndex(source, stop, index, result)) return result;
+    const std::vector<Named> named = CheckEntries(index);
+    DecodeAll(source, index, named, -1, stop, threads);
+    ListResult(index, named, result);
     return result;
 }

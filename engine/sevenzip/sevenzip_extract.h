@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct SevenZipEntry {
     std::string name;  // normalised: components joined by "/"
     bool directory = false;
     bool hasUnixMode = false;
-    mode_t mode = 0;  // the stored permission bits (07777), with hasUnixMode
+    mode_t mode = 0;        // the stored permission bits (07777), with hasUnixMode
+    std::uint32_t crc = 0;  // of a file's content (0 for an empty file), checked against it
 };
 
 struct SevenZipResult {
@@ -44,3 +46,8 @@ class ByteSource;
 SevenZipResult ExtractSevenZip(const sevenzip::ByteSource& source,
                                const std::filesystem::path& stagingDir,
                                const std::atomic<bool>* stop, unsigned threads);
+
+// Reads the whole archive as ExtractSevenZip does, names and every file's CRC-32 checked,
+// without writing anything.
+SevenZipResult TestSevenZip(const sevenzip::ByteSource& source, const std::atomic<bool>* stop,
+                            unsigned threads);

@@ -34,16 +34,21 @@ PartWriter::~PartWriter() {
 
 void PartWriter::Open() {
     const std::uint32_t e = folder_.files[file_];
-    fd_ = ::openat(dirFd_, paths_[e].c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0) throw ExtractError(paths_[e] + ": " + std::strerror(errno));
+    if (dirFd_ >= 0) {
+        fd_ = ::openat(dirFd_, paths_[e].c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) throw ExtractError(paths_[e] + ": " + std::strerror(errno));
+    }
     part_ = FilePart{e, fileOffset_, 0, 0};
+    open_ = true;
 }
 
 void PartWriter::Close() {
-    if (fd_ < 0) return;
+    if (!open_) return;
+    open_ = false;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw ExtractError(paths_[part_.entry] + ": " + std::strerror(errno));
+    if (fd >= 0 && ::close(fd) != 0)
+        throw ExtractError(paths_[part_.entry] + ": " + std::strerror(errno));
     parts_.push_back(part_);
 }
 
@@ -58,12 +63,12 @@ void PartWriter::Write(const std::uint8_t* data, std::size_t size) {
         }
         if (file_ >= folder_.files.size())
             throw ExtractError("the archive is damaged: a folder holds more than its files");
-        if (fd_ < 0) Open();
+        if (!open_) Open();
         const Entry& entry = index_.entries[folder_.files[file_]];
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, entry.size - fileOffset_));
         std::size_t written = 0;
-        while (written < n) {
+        while (fd_ >= 0 && written < n) {
             const ssize_t w = ::pwrite(fd_, data + written, n - written,
                                        static_cast<off_t>(fileOffset_ + written));
             if (w < 0 && errno == EINTR) continue;

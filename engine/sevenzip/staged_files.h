@@ -21,8 +21,9 @@ struct FilePart {
 
 class PartWriter {
 public:
-    // `dirFd` is the staging folder; `paths` the entries' names in it. Output starts at
-    // `unpackOffset` of `folder`.
+    // `dirFd` is the staging folder; `paths` the entries' names in it; with a `dirFd` below 0
+    // nothing is written, the parts are only checksummed. Output starts at `unpackOffset` of
+    // `folder`.
     PartWriter(int dirFd, const Index& index, const std::vector<std::string>& paths,
                std::uint32_t folder, std::uint64_t unpackOffset, std::vector<FilePart>& parts);
     ~PartWriter();
@@ -45,6 +46,7 @@ private:
     std::vector<FilePart>& parts_;
     std::size_t file_ = 0;  // position in folder_.files
     int fd_ = -1;
+    bool open_ = false;  // a part is being written
     FilePart part_;
     std::uint64_t fileOffset_ = 0;  // next byte's offset in the current file
 };

@@ -1,6 +1,7 @@
 #include "archive_check.h"
 
 #include "archive_extract.h"
+#include "archive_probe.h"
 #include "crc32.h"
 #include "entry_names.h"
 #include "scratch_folder.h"
@@ -8,9 +9,41 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The archive's files by their normal names, with the CRC-32 each was checked against; nothing
+// when only an install can tell (our own reader does not decode the archive).
+std::optional<std::map<std::string, std::uint32_t>> Probe(const fs::path& archive,
+                                                          ArchiveCheck& out) {
+    try {
+        return ProbeArchive(archive);
+    } catch (const std::exception& e) {
+        out.why = e.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 ArchiveCheck CheckArchive(const fs::path& archive, const std::vector<std::string>& files) {
     ArchiveCheck out;
     Utf8ThreadLocale utf8;
+    // Our own reader checks everything an install checks but the disk, without writing.
+    if (const auto probed = Probe(archive, out)) {
+        out.installable = true;
+        for (const std::string& asked : files) {
+            std::string rel, why;
+            const auto found =
+                NormaliseEntryName(asked, rel, why) ? probed->find(rel) : probed->end();
+            if (found != probed->end())
+                out.checksums[asked] = found->second;
+            else
+                out.checksums[asked] = std::nullopt;
+        }
+        return out;
+    }
+    if (!out.why.empty()) return out;
+
     ScratchFolder game;
     try {
         ExtractArchive(archive, game.path());
