@@ -67,20 +67,35 @@ struct StreamingInstall : UpdateFixture {
 }  // namespace
 
 // The download stalls just before its end. With ranges the first file is decoded into the
-// staging folder meanwhile, and still nothing is in the game folder; without them (the server
-// ignores ranges) nothing is staged before the download ends. Both install the same files.
+// staging folder meanwhile, and still nothing is in the game folder, also when the connection
+// dropped on the way and the download resumed; without ranges (the server ignores them)
+// nothing is staged before the download ends. Each installs the same files.
 TEST_F(StreamingInstall, DecodesBehindTheDownloadAndMovesOnlyOnceItIsWhole) {
     ServeArchive();
     const auto size = fs::file_size(ArchivePath("big.7z"));
-    for (const bool ranges : {true, false}) {
-        SCOPED_TRACE(ranges ? "ranges answered" : "ranges ignored");
+    const std::uint64_t dropAt = 1'000'000;
+    const std::string stall =
+        R"({"stall_after": )" + std::to_string(size - 100'000) + R"(, "stall_seconds": 3)";
+    const struct {
+        const char* name;
+        std::string rule;
+        bool staged;
+    } cases[] = {
+        {"ranges answered", stall + "}", true},
+        {"ranges ignored", stall + R"(, "ignore_ranges": true})", false},
+        // The first answer drops; the next ones (the ranges ahead, the resumed download) stall
+        // at the same place of the file.
+        {"dropped and resumed",
+         R"([{"times": 1, "drop_after": )" + std::to_string(dropAt) + R"(}, {"stall_after": )" +
+             std::to_string(size - 100'000 - dropAt) + R"(, "stall_seconds": 3}])",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove_all(game / "data");
         ui.Locked([&] { ui.statuses.clear(); });
         server.Reset();
-        server.SetRule("/Launcher/dat/big.7z",
-                       R"({"stall_after": )" + std::to_string(size - 100'000) +
-                           R"(, "stall_seconds": 3)" +
-                           (ranges ? "" : R"(, "ignore_ranges": true)") + "}");
+        server.SetRule("/Launcher/dat/big.7z", c.rule);
         PatchOutcome outcome{};
         std::thread step([&] { outcome = DownloadAndInstall(StepContext()); });
         bool stagedEarly = false;
@@ -100,7 +115,7 @@ TEST_F(StreamingInstall, DecodesBehindTheDownloadAndMovesOnlyOnceItIsWhole) {
         });
         step.join();
         EXPECT_FALSE(downloadedByThen) << ui.LastStatus();
-        EXPECT_EQ(stagedEarly, ranges);
+        EXPECT_EQ(stagedEarly, c.staged);
         ASSERT_EQ(outcome, PatchOutcome::Installed) << ui.LastStatus();
         EXPECT_EQ(ReadFile(game / "data/first.bin"), first);
         EXPECT_EQ(ReadFile(game / "data/second.bin"), second);
@@ -131,8 +146,7 @@ TEST_F(StreamingInstall, OnlyTheDownloadedBytesWholeAndSoundAreStaged) {
         {"the run is stopped", Fault::Stop},
     };
     // Index stored as it is: the same sizes and layout, another checksum.
-    MakeArchive("a.7z", {{"data/first.bin", first}, {"data/second.bin", second}},
-                "-mx0 -mhc=off");
+    MakeArchive("a.7z", {{"data/first.bin", first}, {"data/second.bin", second}}, "-mx0 -mhc=off");
     std::string other = second;
     other[10] ^= 1;
     MakeArchive("b.7z", {{"data/first.bin", first}, {"data/second.bin", other}}, "-mx0 -mhc=off");
