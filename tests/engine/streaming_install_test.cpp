@@ -10,7 +10,11 @@
 #include <thread>
 
 #include "archive_download.h"
+#include "content_hash.h"
 #include "patch_step.h"
+#include "public_key.h"
+#include "secret_key.h"
+#include "signature_check.h"
 #include "staged_archive.h"
 #include "staging_folder.h"
 #include "status_texts.h"
@@ -119,6 +123,30 @@ TEST_F(StreamingInstall, DecodesBehindTheDownloadAndMovesOnlyOnceItIsWhole) {
         ASSERT_EQ(outcome, PatchOutcome::Installed) << ui.LastStatus();
         EXPECT_EQ(ReadFile(game / "data/first.bin"), first);
         EXPECT_EQ(ReadFile(game / "data/second.bin"), second);
+        EXPECT_FALSE(AnyStaging(game.path()));
+    }
+}
+
+// With publisher keys the signature is checked once the download is whole, before the staged
+// archive moves: signed by another key, nothing is installed and the staging is gone.
+TEST_F(StreamingInstall, OnlyASignedArchiveMovesIntoPlace) {
+    ServeArchive();
+    const std::string archive = ReadFile(ArchivePath("big.7z"));
+    const SecretKey publisher = SecretKey::Generate();
+    const SecretKey stranger = SecretKey::Generate();
+    PublisherKeys keys;
+    std::string why;
+    ASSERT_TRUE(ParsePublicKeyList(PublicKeyText(publisher.Public()), keys, why)) << why;
+    for (const SecretKey* signer : {&stranger, &publisher}) {
+        const bool good = signer == &publisher;
+        SCOPED_TRACE(good ? "the publisher's signature" : "another key's signature");
+        fs::remove_all(game / "data");
+        WriteFile(ArchivePath("big.7z.sig"), SignFile(*signer, "dat/big.7z", HashContent(archive)));
+        PatchContext ctx = StepContext();
+        ctx.publisherKeys = keys;
+        EXPECT_EQ(DownloadAndInstall(ctx), good ? PatchOutcome::Installed : PatchOutcome::Failed)
+            << ui.LastStatus();
+        EXPECT_EQ(fs::exists(game / "data/first.bin"), good);
         EXPECT_FALSE(AnyStaging(game.path()));
     }
 }
