@@ -213,13 +213,22 @@ def publish(build, work, runs, mib):
 
 
 def signature(bench, base, big, work, runs):
-    """The same download with a publisher signature checked (hashed on the way) and without."""
+    """The same download with a publisher signature checked (hashed on the way) and without:
+    over bare loopback, where the download takes a core and the server much of the other, and
+    at a wire speed of 200 MB/s (1.6 Gbit/s, faster than nearly any player's line)."""
     sig_bench = os.path.join(os.path.dirname(bench), "zorv-sig-bench")
     key = subprocess.run([sig_bench, "sign", big, "big.bin", os.path.join(work, "bench.key")],
                          check=True, capture_output=True, text=True).stdout.strip()
     out = os.path.join(work, "dl-signed.bin")
     pair("signature", "%s download %s/big.bin %s %s big.bin" % (sig_bench, base, out, key),
          "%s download %s/big.bin %s" % (sig_bench, base, out), runs)
+    for name in ("wire.bin", "wire.bin.sig"):
+        if not os.path.lexists(os.path.join(work, name)):
+            os.symlink(name.replace("wire", "big"), os.path.join(work, name))
+    control(base, "/__rules", json.dumps({"/wire.bin": {"trickle": 200_000_000}}))
+    pair("sig-wire", "%s download %s/wire.bin %s %s big.bin" % (sig_bench, base, out, key),
+         "%s download %s/wire.bin %s" % (sig_bench, base, out), runs)
+    control(base, "/__reset", "{}")
 
 
 def serve(root):
