@@ -81,6 +81,7 @@ void StreamingExtract::Decode() {
         sevenzip::ReadIndex(ahead, &abort_);
         pieces = ahead.Pieces();
         for (const sevenzip::Piece& piece : pieces) source_->AddRange(piece.first, piece.second);
+        indexRead_ = true;
         staged = std::make_unique<StagedArchive>(*source_, archiveName_, gameDir_, &abort_);
     } catch (...) {
         staged.reset();
@@ -112,6 +113,8 @@ bool StreamingExtract::PiecesMatchFile() const {
 
 std::unique_ptr<StagedArchive> StreamingExtract::Finish() {
     if (gaveUp_ || !source_) return nullptr;
+    // Still waiting for the pieces ahead (a slow server): the finished file is quicker.
+    if (!indexRead_) abort_ = true;
     source_->End(received_ == size_);
     {
         std::unique_lock lock(mutex_);

@@ -69,7 +69,8 @@ private:
     const std::filesystem::path gameDir_;
     const Fetch fetch_;
     const std::atomic<bool>* stop_;
-    std::atomic<bool> abort_{false};  // the decoder's own stop flag
+    std::atomic<bool> abort_{false};      // the decoder's own stop flag
+    std::atomic<bool> indexRead_{false};  // the index came ahead; decoding is under way
 
     std::uint64_t size_ = 0;
     std::uint64_t received_ = 0;  // bytes the download wrote

@@ -127,6 +127,20 @@ TEST_F(StreamingInstall, DecodesBehindTheDownloadAndMovesOnlyOnceItIsWhole) {
     }
 }
 
+// The server answers the download at once but holds the ranged requests: once the download is
+// whole the finished file is extracted, rather than waiting for the pieces ahead.
+TEST_F(StreamingInstall, PiecesAheadThatHangDelayNothing) {
+    ServeArchive();
+    server.SetRule("/Launcher/dat/big.7z",
+                   R"([{"times": 1}, {"stall_after": 0, "stall_seconds": 60}])");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DownloadAndInstall(StepContext()), PatchOutcome::Installed) << ui.LastStatus();
+    // Far below the transfer's own stall limit (20 s) and the server's hold (60 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ReadFile(game / "data/second.bin"), second);
+    EXPECT_FALSE(AnyStaging(game.path()));
+}
+
 // With publisher keys the signature is checked once the download is whole, before the staged
 // archive moves: signed by another key, nothing is installed and the staging is gone.
 TEST_F(StreamingInstall, OnlyASignedArchiveMovesIntoPlace) {
