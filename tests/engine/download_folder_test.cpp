@@ -11,12 +11,6 @@
 #include "update_fixture.h"
 
 namespace {
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    std::mt19937 rng(seed);
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 struct DownloadFolderFlow : UpdateFixture {
     void SetUp() override {

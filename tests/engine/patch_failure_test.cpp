@@ -10,13 +10,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-std::string RandomBytes(std::size_t n, unsigned seed = 1) {
-    std::string s(n, '\0');
-    std::mt19937 rng(seed);
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
 struct PatchFailures : UpdateFixture {
     const std::string outside = "/tmp/zorv-evil-" + std::to_string(::getpid());
 
@@ -44,7 +37,7 @@ struct PatchFailures : UpdateFixture {
 }  // namespace
 
 TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
-    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000)}}, "-mx0");
+    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000, 1)}}, "-mx0");
     const struct {
         const char* what;
         std::string base;
@@ -142,7 +135,7 @@ TEST_F(PatchFailures, ArchiveFileThatCannotBeCreated) {
 }
 
 TEST_F(PatchFailures, CancelWhileSendingAndWhileStalled) {
-    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(2000000)}}, "-mx0");
+    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(2000000, 1)}}, "-mx0");
     for (const char* rule : {R"({"trickle": 400000})", R"({"stall_after": 65536})"}) {
         SCOPED_TRACE(rule);
         server.Reset();
@@ -212,7 +205,7 @@ TEST(StatusErrors, CutAt255CharactersNeverInsideOne) {
 TEST_F(PatchFailures, StalledServerFailsOnceItsTriesRunOut) {
     // A server that stalls at the same place on every try (it ignores ranges): each try is cut
     // after the stall limit, and the step fails after the last.
-    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000)}}, "-mx0");
+    MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000, 1)}}, "-mx0");
     server.SetRule("/Launcher/dat/bad.7z", R"({"stall_after": 30000, "ignore_ranges": true})");
     auto ctx = Context(true);
     ctx.retry.stallSeconds = 1;

@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    std::mt19937 rng(seed);
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
 // Keeps what it is shown, as a checksum helper would.
 struct RecordingObserver : ByteObserver {
     std::string bytes;

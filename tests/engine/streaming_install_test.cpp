@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RandomBytes(std::size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    std::mt19937 rng(seed);
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
 // The staged copy of `name` in any staging folder of `gameDir`, or an empty path.
 fs::path StagedCopy(const fs::path& gameDir, const std::string& name) {
     std::error_code ec;

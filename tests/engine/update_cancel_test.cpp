@@ -15,13 +15,6 @@ namespace {
 using Names = std::vector<std::string>;
 const std::string kItem = "id,name\n1,sword\n";
 
-std::string RandomBytes(std::size_t n) {
-    std::string s(n, '\0');
-    std::mt19937 rng(5);
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
 // Notes every enabling of Play that comes while a cancelled run is still going.
 class WatchingUi : public RecordingUi {
 public:
@@ -159,7 +152,7 @@ TEST_F(CancelRun, YesAtEachPointOfAStepEndsTheRun) {
 }
 
 TEST_F(CancelRun, YesDuringASlowDownload) {
-    v0Data = RandomBytes(2'000'000);
+    v0Data = RandomBytes(2'000'000, 5);
     ServeVersions("-mx0");
     server.SetRule("/Launcher/dat/v0.7z", R"({"trickle": 300000})");
     UpdateWorker worker;
@@ -173,7 +166,7 @@ TEST_F(CancelRun, YesDuringASlowDownload) {
 }
 
 TEST_F(CancelRun, YesDuringTheExtractionOfABigArchive) {
-    v0Data = RandomBytes(48'000'000);
+    v0Data = RandomBytes(48'000'000, 5);
     ServeVersions("-mx0");
     UpdateWorker worker;
     // Given as the extraction starts: a fixed wait would race the extraction, which now decodes

@@ -10,13 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string out(size, '\0');
-    for (auto& c : out) c = static_cast<char>(gen());
-    return out;
-}
-
 std::string Table(int rows, const std::string& tag) {
     std::string out = "id,name,price\n";
     for (int i = 0; i < rows; ++i)

@@ -1,6 +1,7 @@
 // A fresh folder under /tmp, removed with everything in it when the object goes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -21,3 +22,5 @@ private:
 // Small file helpers for tests.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// `n` bytes that do not compress, the same for the same `seed`.
+std::string RandomBytes(std::size_t n, unsigned seed);
