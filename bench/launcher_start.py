@@ -193,7 +193,7 @@ def main():
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         procs.append(subprocess.Popen(["Xvfb", env["DISPLAY"], "-screen", "0", "1600x900x24",
-                                       "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                       "-nolisten", "tcp", "-noreset"], stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL))
         os.environ["DISPLAY"] = env["DISPLAY"]
         wait_for("Xvfb", lambda: subprocess.run(["xdotool", "getdisplaygeometry"],

@@ -34,7 +34,7 @@ while [ -e /tmp/.X11-unix/X$DISPLAY_NUMBER ] || [ -e /tmp/.X$DISPLAY_NUMBER-lock
 done
 export DISPLAY=:$DISPLAY_NUMBER
 export QT_QPA_PLATFORM=xcb  # the other tests draw offscreen; this one needs the X server
-Xvfb "$DISPLAY" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
+Xvfb "$DISPLAY" -screen 0 1600x900x24 -nolisten tcp -noreset >/dev/null 2>&1 & PIDS+=($!)
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 & PIDS+=($!)
 picom --backend xrender >/dev/null 2>&1 & PIDS+=($!)

@@ -48,8 +48,10 @@ wait_for() {
     fail "timed out waiting for $what"
 }
 
-# Xvfb chooses a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb chooses a free display itself and writes its number to descriptor 3. -noreset: by default
+# the server resets when its last client leaves, and refuses whoever connects during the reset
+# (the window manager, right after the probe below).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 : >"$work/demo.log"
 : >"$work/target.log"
