@@ -121,6 +121,7 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
     };
 
     auto worker = [&] {
+        DictionaryCache dictionaries;
         for (;;) {
             DecodeJob job;
             std::vector<FilePart>* written;
@@ -136,6 +137,7 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
                 }
                 written = &parts.emplace_back();
                 cost = std::min(job.memory, kMemoryBudget);
+                dictionaries.KeepOnlyFor(DecoderDictionary(index.folders[job.folder], job.run));
                 while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
                     freed.wait_for(lock, std::chrono::milliseconds(20));
                     if (stop && stop->load()) fail(std::make_exception_ptr(ExtractStopped()));
@@ -148,7 +150,7 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
                 DecodeRunTo(
                     source, index.folders[job.folder], job.run,
                     [&](const std::uint8_t* p, std::size_t n) { writer.Write(p, n); }, stop,
-                    &failed);
+                    &failed, &dictionaries);
                 writer.Finish();
             } catch (...) {
                 std::lock_guard lock(mutex);

@@ -80,7 +80,7 @@ std::uint64_t DecoderDictionary(const Folder& folder, const DecodeRun& run) {
 
 void DecodeRunTo(const ByteSource& source, const Folder& folder, const DecodeRun& run,
                  const OutputSink& sink, const std::atomic<bool>* stop,
-                 const std::atomic<bool>* abort) {
+                 const std::atomic<bool>* abort, DictionaryCache* dictionaries) {
     if (folder.method == Method::Copy && !folder.bcj)
         return CopyRun(source, run, sink, stop, abort);
 
@@ -112,6 +112,7 @@ void DecodeRunTo(const ByteSource& source, const Folder& folder, const DecodeRun
     filters[n] = {LZMA_VLI_UNKNOWN, nullptr};
 
     LzmaStream stream;
+    if (dictionaries) stream.s.allocator = dictionaries->Allocator();
     const lzma_ret init = lzma_raw_decoder(&stream.s, filters);
     if (init == LZMA_MEM_ERROR) throw ExtractError("out of memory");
     if (init != LZMA_OK) Damaged("bad coder properties");

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "byte_source.h"
+#include "dictionary_cache.h"
 #include "sevenzip_index.h"
 
 namespace sevenzip {
@@ -29,10 +30,11 @@ std::uint64_t DecoderDictionary(const Folder& folder, const DecodeRun& run);
 
 // Decodes `run` of `folder`. The whole packed run must be used up and exactly unpackSize bytes
 // come out; anything else throws ExtractError ("damaged"). Checks `stop` (and `abort`, set by a
-// sibling that failed) between blocks and throws ExtractStopped when set.
+// sibling that failed) between blocks and throws ExtractStopped when set. With `dictionaries`,
+// the decoder's dictionary comes from that cache and goes back to it.
 void DecodeRunTo(const ByteSource& source, const Folder& folder, const DecodeRun& run,
                  const OutputSink& sink, const std::atomic<bool>* stop,
-                 const std::atomic<bool>* abort = nullptr);
+                 const std::atomic<bool>* abort = nullptr, DictionaryCache* dictionaries = nullptr);
 
 // The dictionary size that an LZMA2 properties byte stands for; throws ExtractError when the
 // byte is out of range.

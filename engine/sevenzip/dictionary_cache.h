@@ -1,0 +1,40 @@
+// liblzma allocates a fresh dictionary for every run it decodes and frees it when the run ends.
+// Each fresh one costs a page fault for every 4 KiB the decoder then touches: on an archive of
+// 32 MiB blocks, about 5% of the decoding time. A worker keeps its last dictionary and lends it
+// to its next run when the sizes match.
+#pragma once
+
+#include <lzma.h>
+
+#include <cstddef>
+
+namespace sevenzip {
+
+class DictionaryCache {
+public:
+    DictionaryCache();
+    ~DictionaryCache();
+    DictionaryCache(const DictionaryCache&) = delete;
+    DictionaryCache& operator=(const DictionaryCache&) = delete;
+
+    // Frees the kept dictionary unless a run that needs `bytes` would take it, so that a worker
+    // waiting for its next job holds no memory the job will not use.
+    void KeepOnlyFor(std::size_t bytes);
+
+    // For lzma_stream::allocator; valid as long as this cache lives.
+    const lzma_allocator* Allocator() const { return &allocator_; }
+
+private:
+    static void* Allocate(void* opaque, std::size_t count, std::size_t size);
+    static void Release(void* opaque, void* block);
+    bool Fits(std::size_t bytes) const;
+    void Drop();
+
+    void* kept_ = nullptr;  // free, waiting for the next run
+    std::size_t keptSize_ = 0;
+    void* lent_ = nullptr;  // the dictionary of the run now decoding
+    std::size_t lentSize_ = 0;
+    lzma_allocator allocator_;
+};
+
+}  // namespace sevenzip
