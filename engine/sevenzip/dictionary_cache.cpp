@@ -18,19 +18,15 @@ DictionaryCache::~DictionaryCache() {
     Drop();
 }
 
-bool DictionaryCache::Fits(std::size_t bytes) const {
-    // Within a quarter of the kept size: a much smaller run should not pin a large block.
-    return kept_ && keptSize_ >= bytes && keptSize_ - bytes <= keptSize_ / 4;
-}
-
 void DictionaryCache::Drop() {
     std::free(kept_);
     kept_ = nullptr;
     keptSize_ = 0;
 }
 
-void DictionaryCache::KeepOnlyFor(std::size_t bytes) {
-    if (!Fits(bytes)) Drop();
+std::size_t DictionaryCache::KeepFor(std::size_t bytes) {
+    if (keptSize_ < bytes) Drop();
+    return kept_ ? keptSize_ - bytes : 0;
 }
 
 void* DictionaryCache::Allocate(void* opaque, std::size_t count, std::size_t size) {
@@ -38,7 +34,7 @@ void* DictionaryCache::Allocate(void* opaque, std::size_t count, std::size_t siz
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     const std::size_t bytes = count * size;
     if (bytes < kSmallest || self->lent_) return std::malloc(bytes);
-    if (!self->Fits(bytes)) {
+    if (!self->kept_ || self->keptSize_ < bytes) {
         self->Drop();
         self->kept_ = std::malloc(bytes);
         if (!self->kept_) return nullptr;

@@ -1,7 +1,7 @@
 // liblzma allocates a fresh dictionary for every run it decodes and frees it when the run ends.
 // Each fresh one costs a page fault for every 4 KiB the decoder then touches: on an archive of
 // 32 MiB blocks, about 5% of the decoding time. A worker keeps its last dictionary and lends it
-// to its next run when the sizes match.
+// to its next run when it is large enough.
 #pragma once
 
 #include <lzma.h>
@@ -17,9 +17,10 @@ public:
     DictionaryCache(const DictionaryCache&) = delete;
     DictionaryCache& operator=(const DictionaryCache&) = delete;
 
-    // Frees the kept dictionary unless a run that needs `bytes` would take it, so that a worker
-    // waiting for its next job holds no memory the job will not use.
-    void KeepOnlyFor(std::size_t bytes);
+    // Frees the kept dictionary if a run that needs `bytes` could not take it, so that a worker
+    // holds no memory its next run does not use. Answers how much more than `bytes` that run
+    // will hold (a larger kept dictionary is lent whole), for the caller's memory budget.
+    std::size_t KeepFor(std::size_t bytes);
 
     // For lzma_stream::allocator; valid as long as this cache lives.
     const lzma_allocator* Allocator() const { return &allocator_; }
@@ -27,7 +28,6 @@ public:
 private:
     static void* Allocate(void* opaque, std::size_t count, std::size_t size);
     static void Release(void* opaque, void* block);
-    bool Fits(std::size_t bytes) const;
     void Drop();
 
     void* kept_ = nullptr;  // free, waiting for the next run

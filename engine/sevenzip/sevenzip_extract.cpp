@@ -136,8 +136,9 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
                     return;
                 }
                 written = &parts.emplace_back();
-                cost = std::min(job.memory, kMemoryBudget);
-                dictionaries.KeepOnlyFor(DecoderDictionary(index.folders[job.folder], job.run));
+                const std::uint64_t kept =
+                    dictionaries.KeepFor(DecoderDictionary(index.folders[job.folder], job.run));
+                cost = std::min(job.memory + kept, kMemoryBudget);
                 while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
                     freed.wait_for(lock, std::chrono::milliseconds(20));
                     if (stop && stop->load()) fail(std::make_exception_ptr(ExtractStopped()));
