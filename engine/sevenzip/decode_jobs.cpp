@@ -27,7 +27,8 @@ bool JobPlanner::Next(DecodeJob& job) {
                 job.run.unpackSize = p.unpackSize;
                 job.run.longestReach = p.longestRun;
                 job.unpackOffset = p.unpackOffset;
-                job.memory = DecoderDictionary(f, job.run) + kBufferCost;
+                job.dictionary = DecoderDictionary(f, job.run);
+                job.memory = job.dictionary + kBufferCost;
                 return true;
             }
             if (splitOutput_ != f.unpackSize)
@@ -49,7 +50,8 @@ bool JobPlanner::Next(DecodeJob& job) {
         job.run.packOffset = f.packOffset;
         job.run.packSize = f.packSize;
         job.run.unpackSize = f.unpackSize;
-        job.memory = DecoderDictionary(f, job.run) + kBufferCost;
+        job.dictionary = DecoderDictionary(f, job.run);
+        job.memory = job.dictionary + kBufferCost;
         return true;
     }
 }

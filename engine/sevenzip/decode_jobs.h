@@ -19,6 +19,7 @@ struct DecodeJob {
     DecodeRun run;
     std::uint64_t unpackOffset = 0;  // where the run's output starts in the folder
     std::uint64_t memory = 0;        // what its decoder and buffers cost
+    std::uint64_t dictionary = 0;    // of that, the decoder's dictionary
 };
 
 // Blocks are joined into jobs of at least this much output, so that a stream of small blocks

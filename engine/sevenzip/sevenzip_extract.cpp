@@ -136,8 +136,7 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
                     return;
                 }
                 written = &parts.emplace_back();
-                const std::uint64_t kept =
-                    dictionaries.KeepFor(DecoderDictionary(index.folders[job.folder], job.run));
+                const std::uint64_t kept = dictionaries.KeepFor(job.dictionary);
                 cost = std::min(job.memory + kept, kMemoryBudget);
                 while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
                     freed.wait_for(lock, std::chrono::milliseconds(20));
