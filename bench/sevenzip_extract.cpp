@@ -2,7 +2,7 @@
 //   zorv-sevenzip-extract ARCHIVE DIR THREADS
 // decodes ARCHIVE into the (new or empty) folder DIR on THREADS threads (0: one per core) and
 // prints the seconds taken and the peak resident memory of the process.
-#include "sevenzip_extract.h"
+#include "sevenzip/sevenzip_extract.h"
 
 #include <sys/resource.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "archive_extract.h"
+#include "install/archive_extract.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

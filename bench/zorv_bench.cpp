@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "archive_download.h"
-#include "archive_extract.h"
-#include "progress_line.h"
+#include "download/archive_download.h"
+#include "flow/progress_line.h"
+#include "install/archive_extract.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

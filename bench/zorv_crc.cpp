@@ -1,7 +1,7 @@
 // zorv-crc FILE: the launcher's file checksum as a command of its own, for timing against cat.
 #include <cstdio>
 
-#include "crc32.h"
+#include "files/crc32.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

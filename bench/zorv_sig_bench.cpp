@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "archive_download.h"
-#include "archive_signature_check.h"
-#include "content_hash.h"
-#include "secret_key.h"
+#include "download/archive_download.h"
+#include "signature/archive_signature_check.h"
+#include "signature/content_hash.h"
+#include "signature/secret_key.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "archive_extract.h"
 #include "fuzz_support.h"
+#include "install/archive_extract.h"
 
 namespace fs = std::filesystem;
 

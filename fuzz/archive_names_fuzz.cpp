@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/patch_step.h"
 #include "fuzz_support.h"
-#include "patch_step.h"
 
 namespace {
 

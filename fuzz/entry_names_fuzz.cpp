@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry_names.h"
+#include "files/entry_names.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -104,9 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size >= 2) {
         const mode_t archiveMode = static_cast<mode_t>(data[0] | (data[1] << 8) | (data[0] << 16));
         const mode_t mode = ModeForNewFile(true, archiveMode);
-        FUZZ_CHECK((mode & ~static_cast<mode_t>(0777)) == 0 && (mode & S_IWOTH) == 0);
-        FUZZ_CHECK((mode & 0775) == (archiveMode & 0775));
+        FUZZ_CHECK((mode & ~static_cast<mode_t>(0755)) == 0);
+        FUZZ_CHECK(mode == (archiveMode & 0755));
         FUZZ_CHECK(ModeForNewFile(false, archiveMode) == 0644);
+        const mode_t folder = ModeForNewFolder(true, archiveMode);
+        FUZZ_CHECK((folder & ~static_cast<mode_t>(0755)) == 0 && (folder & 0700) == 0700);
+        FUZZ_CHECK(!(folder & S_IRGRP) == !(folder & S_IXGRP));
+        FUZZ_CHECK(!(folder & S_IROTH) == !(folder & S_IXOTH));
     }
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "fuzz_support.h"
-#include "launcher_state.h"
-#include "quoted_fields.h"
-#include "utf8_text.h"
+#include "lists/launcher_state.h"
+#include "lists/quoted_fields.h"
 
 namespace {
 

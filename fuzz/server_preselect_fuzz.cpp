@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "fuzz_support.h"
-#include "launcher_state.h"
-#include "quoted_fields.h"
-#include "server_preselect.h"
-#include "utf8_text.h"
+#include "lists/launcher_state.h"
+#include "lists/quoted_fields.h"
+#include "lists/server_preselect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes = FuzzBytes(data, size);

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
-#include "archive_extract.h"
-#include "byte_source.h"
-#include "crc32.h"
-#include "decode_jobs.h"
+#include "files/crc32.h"
 #include "fuzz_support.h"
-#include "header_reader.h"
-#include "sevenzip_extract.h"
-#include "stream_decoder.h"
+#include "install/archive_extract.h"
+#include "sevenzip/byte_source.h"
+#include "sevenzip/decode_jobs.h"
+#include "sevenzip/header_reader.h"
+#include "sevenzip/sevenzip_extract.h"
+#include "sevenzip/stream_decoder.h"
 
 namespace fs = std::filesystem;
 using namespace sevenzip;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "fuzz_support.h"
-#include "utf8_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/version_file.h"
 #include "fuzz_support.h"
-#include "version_file.h"
 
 namespace {
 

@@ -5,15 +5,16 @@
 #include <QProgressBar>
 #include <utility>
 
-#include "archive_download.h"
 #include "control_id.h"
 #include "dialog_units.h"
+#include "download/archive_download.h"
+#include "flow/status_texts.h"
+#include "flow/update_worker.h"
 #include "gui_state.h"
-#include "launcher_state.h"
+#include "lists/launcher_state.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
 #include "run_log.h"
-#include "status_texts.h"
 
 // The images and icon are compiled into this library; make sure they are registered.
 static void InitLauncherResources() {

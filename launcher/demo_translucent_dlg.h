@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "flow/update_worker.h"
 #include "launcher_settings.h"
 #include "qt_update_ui.h"
 #include "translucent_button.h"
 #include "translucent_dialog.h"
-#include "update_worker.h"
 
 class CProgressExDlg;
 

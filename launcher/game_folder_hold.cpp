@@ -1,6 +1,6 @@
 #include "game_folder_hold.h"
 
-#include "run_lock.h"
+#include "files/run_lock.h"
 #include "run_log.h"
 
 std::shared_ptr<void> HoldGameFolder(const std::filesystem::path& gameDir, std::string& why) {

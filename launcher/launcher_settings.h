@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "public_key.h"
+#include "signature/public_key.h"
 
 struct LauncherSettings {
     std::string updateBaseUrl;

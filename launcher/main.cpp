@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "command_line.h"
+#include "files/run_lock.h"
 #include "game_folder_hold.h"
 #include "launcher_settings.h"
 #include "launcher_texts.h"
 #include "message_box.h"
 #include "progress_ex_app.h"
 #include "qt_message_log.h"
-#include "run_lock.h"
 #include "run_log.h"
 #include "single_instance.h"
 #include "web_engine_flags.h"

@@ -9,16 +9,16 @@
 #include <QWebEngineView>
 #include <algorithm>
 
+#include "base/errors.h"
 #include "control_id.h"
 #include "dialog_units.h"
-#include "download/mirror_lists.h"
-#include "errors.h"
 #include "external_links.h"
 #include "gui_state.h"
 #include "launcher_texts.h"
-#include "list_cache.h"
+#include "lists/list_cache.h"
+#include "lists/mirror_lists.h"
+#include "lists/remote_lists.h"
 #include "message_box.h"
-#include "remote_lists.h"
 #include "run_log.h"
 
 namespace {

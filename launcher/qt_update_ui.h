@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "update_ui.h"
+#include "flow/update_ui.h"
 
 class CDemoTranslucentDlg;
 

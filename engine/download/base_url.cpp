@@ -1,4 +1,4 @@
-#include "base_url.h"
+#include "download/base_url.h"
 
 std::string NormaliseBaseUrl(const std::string& url) {
     const auto begin = url.find_first_not_of(" \t\r\n");

@@ -1,4 +1,4 @@
-#include "download_folder.h"
+#include "download/download_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "errors.h"
+#include "base/errors.h"
 
 std::filesystem::path DownloadFolder(const std::filesystem::path& gameDir) {
     return gameDir / kDownloadFolderName;

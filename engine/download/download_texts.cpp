@@ -1,4 +1,4 @@
-#include "download_texts.h"
+#include "download/download_texts.h"
 
 #include <cmath>
 

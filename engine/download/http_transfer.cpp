@@ -1,4 +1,4 @@
-#include "http_transfer.h"
+#include "download/http_transfer.h"
 
 #include <strings.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "http_request.h"
+#include "download/http_request.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

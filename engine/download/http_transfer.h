@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "retry_policy.h"
-#include "wakeup.h"
+#include "download/retry_policy.h"
+#include "download/wakeup.h"
 
 struct TransferSetup {
     std::string url;

@@ -1,7 +1,7 @@
-#include "ranged_get.h"
+#include "download/ranged_get.h"
 
-#include "errors.h"
-#include "http_transfer.h"
+#include "base/errors.h"
+#include "download/http_transfer.h"
 
 std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from, std::uint64_t to,
                                       const std::string& userAgent, std::size_t maxBytes,

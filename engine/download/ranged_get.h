@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "wakeup.h"
+#include "download/wakeup.h"
 
 struct RangedPiece {
     std::string bytes;

@@ -1,4 +1,4 @@
-#include "resume_record.h"
+#include "download/resume_record.h"
 
 #include <fcntl.h>
 #include <unistd.h>

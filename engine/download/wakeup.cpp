@@ -1,4 +1,4 @@
-#include "wakeup.h"
+#include "download/wakeup.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "quoted_fields.h"
+#include "lists/quoted_fields.h"
 
 inline constexpr int kServerQuoteSlots = 80;    // 10 servers of 8 quotes
 inline constexpr int kIpQuoteSlots = 60;        // 10 file checks of 6 quotes

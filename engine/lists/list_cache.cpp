@@ -1,4 +1,4 @@
-#include "list_cache.h"
+#include "lists/list_cache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crc32.h"
-#include "errors.h"
+#include "base/errors.h"
+#include "files/crc32.h"
 #include "lists/launcher_state.h"
-#include "quoted_fields.h"
+#include "lists/quoted_fields.h"
 
 // The file: a first line naming the format, then each list as "<byte count>\n<bytes>\n" (the
 // server list as UTF-16 little-endian), then "crc <CRC-32 of everything before>\n".

@@ -1,11 +1,11 @@
-#include "list_fetch.h"
+#include "lists/list_fetch.h"
 
 #include <chrono>
 #include <thread>
 
+#include "base/errors.h"
 #include "download/http_transfer.h"
 #include "download/retry_policy.h"
-#include "errors.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-#include "quoted_fields.h"
+#include "lists/quoted_fields.h"
 
 #include <algorithm>
 

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "errors.h"
-#include "list_fetch.h"
-#include "list_signature.h"
-#include "quoted_fields.h"
-#include "utf8_text.h"
+#include "base/errors.h"
+#include "base/utf8_text.h"
+#include "lists/list_fetch.h"
+#include "lists/quoted_fields.h"
+#include "signature/list_signature.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "list_fetch.h"
+#include "base/utf8_text.h"
 #include "lists/launcher_state.h"
-#include "public_key.h"
-#include "quoted_fields.h"
-#include "server_preselect.h"
-#include "utf8_text.h"
+#include "lists/list_fetch.h"
+#include "lists/quoted_fields.h"
+#include "lists/server_preselect.h"
+#include "signature/public_key.h"
 
 inline constexpr const char* kServerListPath = "/Launcher/svl.evp";
 inline constexpr const char* kIpListPath = "/Launcher/ipl.evp";

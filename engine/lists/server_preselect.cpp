@@ -1,12 +1,12 @@
-#include "server_preselect.h"
+#include "lists/server_preselect.h"
 
 #include <algorithm>
 
-#include "crc32.h"
+#include "base/utf8_text.h"
+#include "files/crc32.h"
 #include "lists/launcher_state.h"
+#include "lists/quoted_fields.h"
 #include "lists/remote_lists.h"
-#include "quoted_fields.h"
-#include "utf8_text.h"
 
 void ComputeItemChecksum(const std::filesystem::path& gameDir) {
     CCrc32 crc32;

@@ -1,4 +1,4 @@
-#include "arriving_source.h"
+#include "sevenzip/arriving_source.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "archive_extract.h"
+#include "base/errors.h"
 
 namespace sevenzip {
 

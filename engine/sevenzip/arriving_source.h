@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.h"
 #include "download/byte_observer.h"
+#include "sevenzip/byte_source.h"
 
 namespace sevenzip {
 

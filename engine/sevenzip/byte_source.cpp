@@ -1,4 +1,4 @@
-#include "byte_source.h"
+#include "sevenzip/byte_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive_extract.h"
+#include "base/errors.h"
 
 namespace sevenzip {
 

@@ -1,4 +1,4 @@
-#include "crc32_combine.h"
+#include "sevenzip/crc32_combine.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "decode_jobs.h"
+#include "sevenzip/decode_jobs.h"
 
-#include "archive_extract.h"
+#include "base/errors.h"
 
 namespace sevenzip {
 

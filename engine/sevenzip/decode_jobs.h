@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "byte_source.h"
-#include "lzma2_chunks.h"
-#include "sevenzip_index.h"
-#include "stream_decoder.h"
+#include "sevenzip/byte_source.h"
+#include "sevenzip/lzma2_chunks.h"
+#include "sevenzip/sevenzip_index.h"
+#include "sevenzip/stream_decoder.h"
 
 namespace sevenzip {
 

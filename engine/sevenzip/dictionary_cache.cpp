@@ -1,4 +1,4 @@
-#include "dictionary_cache.h"
+#include "sevenzip/dictionary_cache.h"
 
 #include <cstdint>
 #include <cstdlib>

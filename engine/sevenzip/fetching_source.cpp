@@ -1,9 +1,9 @@
-#include "fetching_source.h"
+#include "sevenzip/fetching_source.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "archive_extract.h"
+#include "base/errors.h"
 
 namespace sevenzip {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "byte_source.h"
+#include "sevenzip/byte_source.h"
 
 namespace sevenzip {
 

@@ -1,13 +1,13 @@
-#include "header_reader.h"
+#include "sevenzip/header_reader.h"
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "archive_extract.h"
-#include "crc32.h"
-#include "stream_decoder.h"
+#include "base/errors.h"
+#include "files/crc32.h"
+#include "sevenzip/stream_decoder.h"
 
 namespace sevenzip {
 

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "byte_source.h"
-#include "sevenzip_index.h"
+#include "sevenzip/byte_source.h"
+#include "sevenzip/sevenzip_index.h"
 
 namespace sevenzip {
 

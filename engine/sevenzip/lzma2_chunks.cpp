@@ -1,8 +1,8 @@
-#include "lzma2_chunks.h"
+#include "sevenzip/lzma2_chunks.h"
 
 #include <algorithm>
 
-#include "archive_extract.h"
+#include "base/errors.h"
 
 namespace sevenzip {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_source.h"
+#include "sevenzip/byte_source.h"
 
 namespace sevenzip {
 

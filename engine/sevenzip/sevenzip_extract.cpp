@@ -1,4 +1,4 @@
-#include "sevenzip_extract.h"
+#include "sevenzip/sevenzip_extract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +15,14 @@
 #include <set>
 #include <thread>
 
-#include "archive_extract.h"
-#include "byte_source.h"
-#include "crc32_combine.h"
-#include "decode_jobs.h"
-#include "entry_names.h"
-#include "header_reader.h"
-#include "staged_files.h"
-#include "stream_decoder.h"
+#include "base/errors.h"
+#include "files/entry_names.h"
+#include "sevenzip/byte_source.h"
+#include "sevenzip/crc32_combine.h"
+#include "sevenzip/decode_jobs.h"
+#include "sevenzip/header_reader.h"
+#include "sevenzip/staged_files.h"
+#include "sevenzip/stream_decoder.h"
 
 namespace fs = std::filesystem;
 using namespace sevenzip;
@@ -199,15 +199,6 @@ void CheckFiles(const Index& index, const std::vector<Named>& named,
         if (crc[i] != e.crc)
             throw ExtractError(named[i].path + ": bad CRC, the archive is damaged");
     }
-}
-
-timespec FromFileTime(std::uint64_t filetime) {
-    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600LL;
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(filetime / 10000000) -
-                                   kSecondsFrom1601To1970);
-    t.tv_nsec = static_cast<long>(filetime % 10000000) * 100;
-    return t;
 }
 
 void SetFileDetails(int dirFd, const Index& index, const std::vector<Named>& named,

@@ -3,6 +3,8 @@
 // other coder or layout makes the index reader answer SevenZipUnsupported.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -56,5 +58,15 @@ struct Index {
 inline constexpr std::uint64_t kMaxHeaderSize = 64u << 20;  // the end header, packed or not
 inline constexpr std::uint64_t kMaxEntries = 1u << 20;
 inline constexpr std::uint32_t kMaxDictionary = 1536u << 20;  // 7-Zip's largest
+
+// A Windows FILETIME (100 ns steps since 1601-01-01) as a Unix time.
+inline timespec FromFileTime(std::uint64_t filetime) {
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(filetime / 10000000) -
+                                   kSecondsFrom1601To1970);
+    t.tv_nsec = static_cast<long>(filetime % 10000000) * 100;
+    return t;
+}
 
 }  // namespace sevenzip

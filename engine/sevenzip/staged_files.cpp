@@ -1,4 +1,4 @@
-#include "staged_files.h"
+#include "sevenzip/staged_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive_extract.h"
-#include "crc32.h"
+#include "base/errors.h"
+#include "files/crc32.h"
 
 namespace sevenzip {
 

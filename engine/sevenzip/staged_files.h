@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sevenzip_index.h"
+#include "sevenzip/sevenzip_index.h"
 
 namespace sevenzip {
 

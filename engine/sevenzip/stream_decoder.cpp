@@ -1,4 +1,4 @@
-#include "stream_decoder.h"
+#include "sevenzip/stream_decoder.h"
 
 #include <lzma.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "archive_extract.h"
+#include "base/errors.h"
 
 namespace sevenzip {
 

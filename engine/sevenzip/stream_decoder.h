@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "byte_source.h"
-#include "dictionary_cache.h"
-#include "sevenzip_index.h"
+#include "sevenzip/byte_source.h"
+#include "sevenzip/dictionary_cache.h"
+#include "sevenzip/sevenzip_index.h"
 
 namespace sevenzip {
 

@@ -1,10 +1,10 @@
-#include "archive_signature_check.h"
+#include "signature/archive_signature_check.h"
 
 #include <optional>
 
-#include "signature_fetch.h"
-#include "signature_texts.h"
-#include "threaded_hasher.h"
+#include "signature/signature_fetch.h"
+#include "signature/signature_texts.h"
+#include "signature/threaded_hasher.h"
 
 ArchiveSignatureCheck::ArchiveSignatureCheck(const PublisherKeys& keys, const std::string& name,
                                              std::vector<std::string> archiveUrls,

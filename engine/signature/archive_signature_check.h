@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "download/byte_observer.h"
-#include "public_key.h"
-#include "signature_check.h"
+#include "signature/public_key.h"
+#include "signature/signature_check.h"
 
 class ThreadedHasher;
 

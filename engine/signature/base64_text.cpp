@@ -1,8 +1,8 @@
-#include "base64_text.h"
+#include "signature/base64_text.h"
 
 #include <sodium.h>
 
-#include "sodium_init.h"
+#include "signature/sodium_init.h"
 
 namespace {
 constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;

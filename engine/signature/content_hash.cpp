@@ -1,4 +1,4 @@
-#include "content_hash.h"
+#include "signature/content_hash.h"
 
 #include <openssl/evp.h>
 

@@ -1,9 +1,9 @@
-#include "list_signature.h"
+#include "signature/list_signature.h"
 
-#include "content_hash.h"
-#include "signature_check.h"
-#include "signature_fetch.h"
-#include "signature_texts.h"
+#include "signature/content_hash.h"
+#include "signature/signature_check.h"
+#include "signature/signature_fetch.h"
+#include "signature/signature_texts.h"
 
 void RequireListSignature(const PublisherKeys& keys, const std::string& listUrl,
                           const std::string& path, const std::string& body,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "public_key.h"
+#include "signature/public_key.h"
 
 // Nothing when `keys` is empty. Otherwise fetches "<listUrl>.sig" and checks it against the list
 // `body` as received, signed under `path` ("svl.evp", "ipl.evp", "vsl.evp"). Throws

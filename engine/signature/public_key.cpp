@@ -1,10 +1,10 @@
-#include "public_key.h"
+#include "signature/public_key.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "base64_text.h"
-#include "content_hash.h"
+#include "signature/base64_text.h"
+#include "signature/content_hash.h"
 
 namespace {
 

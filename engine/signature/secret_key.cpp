@@ -1,4 +1,4 @@
-#include "secret_key.h"
+#include "signature/secret_key.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "base64_text.h"
-#include "errors.h"
-#include "sodium_init.h"
+#include "base/errors.h"
+#include "signature/base64_text.h"
+#include "signature/sodium_init.h"
 
 namespace {
 

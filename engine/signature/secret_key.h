@@ -11,7 +11,7 @@
 #include <array>
 #include <filesystem>
 
-#include "public_key.h"
+#include "signature/public_key.h"
 
 inline constexpr const char* kSecretKeyFileTag = "zorv-secret-key-1";
 

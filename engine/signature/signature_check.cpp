@@ -1,9 +1,9 @@
-#include "signature_check.h"
+#include "signature/signature_check.h"
 
-#include "signature_file.h"
-#include "signature_texts.h"
-#include "signed_message.h"
-#include "sodium_init.h"
+#include "signature/signature_file.h"
+#include "signature/signature_texts.h"
+#include "signature/signed_message.h"
+#include "signature/sodium_init.h"
 
 std::string SignFile(const SecretKey& key, const std::string& path, const ContentHash& hash) {
     EnsureSodium();

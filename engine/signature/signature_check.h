@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "content_hash.h"
-#include "public_key.h"
-#include "secret_key.h"
+#include "signature/content_hash.h"
+#include "signature/public_key.h"
+#include "signature/secret_key.h"
 
 enum class SignatureStatus {
     Good,        // made by one of the keys over this path and this content

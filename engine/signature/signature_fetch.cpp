@@ -1,7 +1,7 @@
-#include "signature_fetch.h"
+#include "signature/signature_fetch.h"
 
-#include "http_request.h"
-#include "signature_file.h"
+#include "download/http_request.h"
+#include "signature/signature_file.h"
 
 namespace {
 

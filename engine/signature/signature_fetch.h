@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "errors.h"
+#include "base/errors.h"
 
 // A signature that is missing or does not hold for a list or an archive. A NetworkError, so that
 // whatever tries the next update server after a failed one does so for a lying server too.

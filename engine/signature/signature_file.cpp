@@ -1,9 +1,9 @@
-#include "signature_file.h"
+#include "signature/signature_file.h"
 
 #include <algorithm>
 
-#include "base64_text.h"
-#include "signed_message.h"
+#include "signature/base64_text.h"
+#include "signature/signed_message.h"
 
 namespace {
 constexpr std::size_t kKeyIdDigits = 16;

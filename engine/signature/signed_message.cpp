@@ -1,4 +1,4 @@
-#include "signed_message.h"
+#include "signature/signed_message.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "content_hash.h"
+#include "signature/content_hash.h"
 
 // Format tag and version, also the first word of a signature file.
 inline constexpr const char* kSignatureFormatTag = "zorv-sig-1";

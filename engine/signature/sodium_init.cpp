@@ -1,4 +1,4 @@
-#include "sodium_init.h"
+#include "signature/sodium_init.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "threaded_hasher.h"
+#include "signature/threaded_hasher.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "content_hash.h"
 #include "download/byte_observer.h"
+#include "signature/content_hash.h"
 
 class ThreadedHasher : public ByteObserver {
 public:

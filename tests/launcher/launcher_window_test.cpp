@@ -17,17 +17,17 @@
 #include <set>
 
 #include "control_id.h"
-#include "crc32.h"
 #include "demo_translucent_dlg.h"
+#include "files/crc32.h"
+#include "flow/status_texts.h"
 #include "gui_state.h"
-#include "launcher_state.h"
 #include "launcher_texts.h"
-#include "list_cache.h"
+#include "lists/launcher_state.h"
+#include "lists/list_cache.h"
+#include "lists/remote_lists.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
 #include "qt_update_ui.h"
-#include "remote_lists.h"
-#include "status_texts.h"
 #include "temp_dir.h"
 #include "test_server.h"
 

@@ -2,7 +2,7 @@
 // is; the writing commands refuse input that would break a list, and change nothing then.
 #include <functional>
 
-#include "crc32.h"
+#include "files/crc32.h"
 #include "hostile_archive.h"
 #include "publish_fixture.h"
 

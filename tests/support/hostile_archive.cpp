@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "crc32.h"
+#include "files/crc32.h"
 
 void WriteRaw7z(const std::filesystem::path& path, const std::vector<RawEntry>& entries) {
     archive* a = archive_write_new();

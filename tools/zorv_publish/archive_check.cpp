@@ -1,11 +1,11 @@
 #include "archive_check.h"
 
-#include "archive_extract.h"
-#include "archive_probe.h"
-#include "crc32.h"
-#include "entry_names.h"
+#include "base/utf8_thread_locale.h"
+#include "files/crc32.h"
+#include "files/entry_names.h"
+#include "install/archive_extract.h"
+#include "install/archive_probe.h"
 #include "scratch_folder.h"
-#include "utf8_thread_locale.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "archive_names.h"
 #include "atomic_write.h"
 #include "commands.h"
-#include "crc32.h"
+#include "files/crc32.h"
 #include "finish_write.h"
 #include "publish_error.h"
 #include "scratch_folder.h"

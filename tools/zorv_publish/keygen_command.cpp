@@ -2,10 +2,10 @@
 // 0600, never over an existing file); the public key is printed, for ZORV_PUBLISHER_KEYS.
 #include <cstdio>
 
+#include "base/errors.h"
 #include "commands.h"
-#include "errors.h"
 #include "publish_error.h"
-#include "secret_key.h"
+#include "signature/secret_key.h"
 
 int RunKeygen(const Invocation& args) {
     if (args.words.size() != 1) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "quoted_fields.h"
+#include "base/utf8_text.h"
+#include "lists/quoted_fields.h"
 #include "site_layout.h"
-#include "utf8_text.h"
 
 namespace {
 

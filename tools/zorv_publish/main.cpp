@@ -3,9 +3,9 @@
 #include <cstring>
 #include <exception>
 
+#include "base/utf8_thread_locale.h"
 #include "commands.h"
 #include "finish_write.h"
-#include "utf8_thread_locale.h"
 
 namespace {
 

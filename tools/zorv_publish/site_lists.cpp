@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/utf8_text.h"
 #include "list_text.h"
+#include "lists/quoted_fields.h"
 #include "publish_error.h"
-#include "quoted_fields.h"
-#include "utf8_text.h"
 
 namespace fs = std::filesystem;
 

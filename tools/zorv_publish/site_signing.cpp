@@ -9,11 +9,11 @@
 #include <set>
 
 #include "atomic_write.h"
-#include "content_hash.h"
-#include "errors.h"
+#include "base/errors.h"
 #include "publish_error.h"
-#include "signature_check.h"
-#include "signature_fetch.h"
+#include "signature/content_hash.h"
+#include "signature/signature_check.h"
+#include "signature/signature_fetch.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "public_key.h"
-#include "secret_key.h"
+#include "signature/public_key.h"
+#include "signature/secret_key.h"
 #include "site_layout.h"
 #include "site_source.h"
 #include "site_verify.h"

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "archive_download.h"
-#include "list_fetch.h"
-#include "patch_step.h"
+#include "download/archive_download.h"
+#include "flow/patch_step.h"
+#include "lists/list_fetch.h"
 #include "publish_error.h"
 #include "scratch_folder.h"
 #include "site_layout.h"

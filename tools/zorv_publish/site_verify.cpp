@@ -8,11 +8,11 @@
 
 #include "archive_check.h"
 #include "commands.h"
-#include "crc32.h"
-#include "entry_names.h"
+#include "files/crc32.h"
+#include "files/entry_names.h"
+#include "flow/patch_step.h"
 #include "list_text.h"
-#include "patch_step.h"
-#include "remote_lists.h"
+#include "lists/remote_lists.h"
 #include "site_layout.h"
 #include "site_lists.h"
 

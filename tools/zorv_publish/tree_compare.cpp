@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "crc32.h"
+#include "files/crc32.h"
 #include "publish_error.h"
 
 namespace fs = std::filesystem;

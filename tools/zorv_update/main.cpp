@@ -6,17 +6,18 @@
 #include <cstdio>
 #include <thread>
 
-#include "archive_download.h"
+#include "base/errors.h"
 #include "command_line.h"
 #include "console_ui.h"
+#include "download/archive_download.h"
 #include "download/base_url.h"
-#include "download/mirror_lists.h"
-#include "errors.h"
-#include "public_key.h"
-#include "remote_lists.h"
-#include "run_lock.h"
-#include "status_texts.h"
-#include "update_flow.h"
+#include "files/run_lock.h"
+#include "flow/status_texts.h"
+#include "flow/update_flow.h"
+#include "flow/update_worker.h"
+#include "lists/mirror_lists.h"
+#include "lists/remote_lists.h"
+#include "signature/public_key.h"
 #include "zorv_settings.h"
 
 namespace {

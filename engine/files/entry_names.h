@@ -1,0 +1,42 @@
+// Names of archive entries, as any archive reader hands them over: one normal form, the names a
+// game folder may hold, and the rules that keep the entries of one archive from clashing.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+// Longest name of one folder or file, and of a whole relative path, that Linux file systems take.
+inline constexpr std::size_t kMaxNameComponent = 255;
+inline constexpr std::size_t kMaxEntryPath = 4095;
+
+// Writes `raw` in its normal form to `normal`: components joined by one `/` (a `\` separates
+// too), no `.` components, no leading or trailing separator. Answers false, with the reason in
+// `why`, for names that may not be extracted: empty, absolute, with a drive letter, with a `..`
+// component or a NUL byte, or too long for the file system.
+bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string& why);
+
+// Collects the normalised names of one archive and refuses any that cannot stand beside the
+// ones before: the same name twice, a file inside something stored as a file, and a file where
+// the archive has a folder (or the other way round).
+class EntrySetChecker {
+public:
+    bool Add(const std::string& normal, bool directory, std::string& why);
+
+private:
+    std::map<std::string, bool, std::less<>> entries_;  // name -> is a folder
+    std::set<std::string, std::less<>> parents_;        // folders implied by deeper names
+};
+
+// Permission bits for a file that the archive creates (no file stands at its place yet): the
+// archive's own bits without setuid, setgid, sticky, group-write or other-write when it stores a
+// Unix mode, else 0644. A file that replaces an existing one keeps the existing file's bits
+// instead. The process's umask is applied on top by the installer.
+mode_t ModeForNewFile(bool hasUnixMode, mode_t archiveMode);
+
+// Permission bits for a folder that the archive creates: 0755 when it stores no Unix mode (an
+// archive made on Windows); else its own bits as for a file, always the owner's to enter and
+// write (the next patch puts files into it), and enterable wherever it is readable.
+mode_t ModeForNewFolder(bool hasUnixMode, mode_t archiveMode);

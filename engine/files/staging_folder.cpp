@@ -1,0 +1,79 @@
+#include "files/staging_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "base/errors.h"
+
+namespace fs = std::filesystem;
+
+StagingFolder::StagingFolder(const fs::path& gameDir) {
+    std::string tmpl = (gameDir / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data()))
+        throw ExtractError(std::string("cannot create a folder in the game folder: ") +
+                           std::strerror(errno));
+    path_ = tmpl;
+}
+
+StagingFolder::~StagingFolder() {
+    if (removed_) return;
+    std::string ignored;
+    RemoveTree(path_, ignored);
+}
+
+bool StagingFolder::Remove(std::string& why) {
+    if (removed_) return true;
+    if (!RemoveTree(path_, why)) {
+        why = path_.filename().string() + ": " + why;
+        return false;
+    }
+    removed_ = true;
+    return true;
+}
+
+bool RemoveTree(const fs::path& path, std::string& why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        // A read-only folder cannot be emptied: make it writable for its owner first. chmod on
+        // a path that lstat called a folder could meet a link swapped in since: open it without
+        // following links and change the open folder instead.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+            ::close(fd);
+        }
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            std::string inner;
+            if (!RemoveTree(it->path(), inner) && why.empty())
+                why = it->path().filename().string() + ": " + inner;
+        }
+        if (ec && why.empty()) why = ec.message();
+    }
+    if (::remove(path.c_str()) != 0) {
+        if (why.empty()) why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void RemoveStagingLeftovers(const fs::path& gameDir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(gameDir, ec)) {
+        if (entry.path().filename().string().rfind(kStagingPrefix, 0) != 0) continue;
+        if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;  // ours are real folders
+        std::string ignored;
+        RemoveTree(entry.path(), ignored);
+    }
+}

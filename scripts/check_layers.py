@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Checks that the engine's folders include one way down and that the layers of the project
+point one way: the engine uses no Qt and nothing of the launcher or the toolkits, the toolkits
+use nothing of the engine, the launcher or each other.
+
+Usage: check_layers.py [ROOT]   (exit 0 when every include points down, 1 with one line a fault)
+"""
+import pathlib
+import re
+import sys
+
+# Bottom first: a folder may include its own headers and those of the folders before it.
+ENGINE_FOLDERS = ["base", "files", "download", "signature", "sevenzip", "install", "lists", "flow"]
+MAX_LOOSE_FILES = 6
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
+QT = re.compile(r"^Q[A-Za-z]+(/|$)|^qt", re.I)
+
+
+def sources(folder):
+    return sorted(p for p in folder.rglob("*") if p.suffix in (".h", ".cpp"))
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    engine = root / "engine"
+    faults = []
+    loose = [p.name for p in engine.iterdir() if p.is_file()]
+    if len(loose) > MAX_LOOSE_FILES:
+        faults.append(f"engine/: {len(loose)} files at the top (at most {MAX_LOOSE_FILES})")
+    for p in engine.iterdir():
+        if p.is_dir() and p.name not in ENGINE_FOLDERS:
+            faults.append(f"engine/{p.name}/: a folder without a place in the layers")
+    rank = {name: i for i, name in enumerate(ENGINE_FOLDERS)}
+    for path in sources(engine):
+        rel = path.relative_to(engine)
+        own = rel.parts[0] if len(rel.parts) > 1 else None
+        for kind, name in INCLUDE.findall(path.read_text(errors="replace")):
+            where = f"engine/{rel}: {name}"
+            if kind == "<":
+                if QT.match(name):
+                    faults.append(f"{where}: the engine uses no Qt")
+                continue
+            target = name.split("/")[0] if "/" in name else None
+            if target is None:
+                if name != "zorv_settings.h":
+                    faults.append(f"{where}: engine headers are included by their folder")
+                continue
+            if target not in rank:
+                faults.append(f"{where}: not an engine folder")
+            elif own is None or rank[target] > rank[own]:
+                faults.append(f"{where}: {own or 'the top'} may not include {target} (above it)")
+    # The toolkits stand alone: nothing of the engine, the launcher or the other toolkit.
+    engine_headers = {str(p.relative_to(engine)) for p in engine.rglob("*.h")}
+    for toolkit, others in (("translucent", ("webview", "launcher")),
+                            ("webview", ("translucent", "launcher"))):
+        for path in sources(root / toolkit):
+            for kind, name in INCLUDE.findall(path.read_text(errors="replace")):
+                if kind == '"' and (name in engine_headers or name.split("/")[0] in others):
+                    faults.append(f"{path.relative_to(root)}: {name}: a toolkit uses only Qt")
+    for fault in faults:
+        print(fault)
+    print(f"engine layers: {'; '.join(ENGINE_FOLDERS)}; {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

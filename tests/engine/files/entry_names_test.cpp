@@ -1,0 +1,133 @@
+#include "files/entry_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(EntryNames, NormalFormAndRefusals) {
+    const std::string longPart(255, 'a');
+    const struct {
+        std::string raw;
+        const char* normal;  // nullptr: refused
+    } cases[] = {
+        {"x", "x"},
+        {"./x", "x"},
+        {"a//b", "a/b"},
+        {"a/./b/", "a/b"},
+        {"a\\b\\.\\c", "a/b/c"},
+        {"./a/", "a"},
+        {"...", "..."},
+        {"a..b/..c", "a..b/..c"},
+        {"Dữ liệu/Tệp tin.txt", "Dữ liệu/Tệp tin.txt"},
+        {longPart, longPart.c_str()},
+        {"", nullptr},
+        {".", nullptr},
+        {"./", nullptr},
+        {"//", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\x", nullptr},
+        {"C:x", nullptr},
+        {"c:/x", nullptr},
+        {"./C:\\x", nullptr},
+        {"..", nullptr},
+        {"a/../b", nullptr},
+        {"a\\..\\..\\b", nullptr},
+        {"a/..", nullptr},
+        {std::string("a\0b", 3), nullptr},
+        {longPart + "a", nullptr},
+        {"d/" + longPart + "a/x", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string normal = "stale", why;
+        const bool ok = NormaliseEntryName(c.raw, normal, why);
+        if (c.normal) {
+            EXPECT_TRUE(ok) << c.raw << ": " << why;
+            EXPECT_EQ(normal, c.normal);
+        } else {
+            EXPECT_FALSE(ok) << c.raw << " came out as " << normal;
+            EXPECT_FALSE(why.empty()) << c.raw;
+        }
+    }
+}
+
+TEST(EntryNames, PathLengthLimit) {
+    // 16 components of 255 bytes: 16 * 256 - 1 = 4095 bytes is the longest path taken.
+    std::string path;
+    for (int i = 0; i < 16; ++i) path += (i ? "/" : "") + std::string(255, 'a' + i);
+    ASSERT_EQ(path.size(), 4095u);
+    std::string normal, why;
+    EXPECT_TRUE(NormaliseEntryName(path, normal, why)) << why;
+    EXPECT_TRUE(NormaliseEntryName("./" + path + "/", normal, why)) << why;  // the normal form
+    EXPECT_FALSE(NormaliseEntryName(path + "/b", normal, why));
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(EntryNames, SetRefusesClashes) {
+    struct Entry {
+        std::string name;
+        bool directory;
+    };
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        int refused;  // index of the first entry refused, -1 for none
+    } cases[] = {
+        {"distinct files and folders",
+         {{"a", true}, {"a/b", false}, {"a/c", true}, {"ab", false}},
+         -1},
+        {"folder after its files", {{"a/b/c", false}, {"a/b", true}, {"a", true}}, -1},
+        {"file twice", {{"x", false}, {"y", false}, {"x", false}}, 2},
+        {"folder twice", {{"d", true}, {"d", true}}, 1},
+        {"file then a file inside it", {{"x", false}, {"x/y", false}}, 1},
+        {"file then a deep file inside it", {{"x/y", false}, {"x/y/z/w", false}}, 1},
+        {"file then a folder inside it", {{"x", false}, {"x/d", true}}, 1},
+        {"folder then a file of its name", {{"dd", true}, {"dd", false}}, 1},
+        {"file then a folder of its name", {{"dd", false}, {"dd", true}}, 1},
+        {"deep file then a file where its folder is", {{"x/y", false}, {"x", false}}, 1},
+        {"prefix that is no parent", {{"ab", false}, {"a", false}, {"a/b", true}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntrySetChecker checker;
+        int refused = -1;
+        for (std::size_t i = 0; i < c.entries.size() && refused < 0; ++i) {
+            std::string why;
+            if (!checker.Add(c.entries[i].name, c.entries[i].directory, why)) {
+                refused = static_cast<int>(i);
+                EXPECT_FALSE(why.empty());
+            }
+        }
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
+TEST(EntryNames, ModesForNewFilesAndFolders) {
+    const struct {
+        bool hasUnixMode;
+        mode_t archiveMode;
+        mode_t file;
+        mode_t folder;
+    } cases[] = {
+        {false, 0, 0644, 0755},  // made on Windows: no mode stored
+        {false, 0100777, 0644, 0755},
+        {true, 0100755, 0755, 0755},
+        {true, 0100644, 0644, 0755},  // a folder is enterable wherever it is readable
+        {true, 0100744, 0744, 0755},
+        {true, 0100600, 0600, 0700},
+        {true, 0100640, 0640, 0750},
+        {true, 0100666, 0644, 0755},  // no group or other write
+        {true, 0100775, 0755, 0755},
+        {true, 0104755, 0755, 0755},  // setuid
+        {true, 0102755, 0755, 0755},  // setgid
+        {true, 0101777, 0755, 0755},  // sticky and world-write
+        {true, 0100444, 0444, 0755},
+        {true, 0100000, 0000, 0700},  // the owner can always put the next patch's files in
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModeForNewFile(c.hasUnixMode, c.archiveMode), c.file)
+            << std::oct << c.archiveMode << " " << c.hasUnixMode;
+        EXPECT_EQ(ModeForNewFolder(c.hasUnixMode, c.archiveMode), c.folder)
+            << std::oct << c.archiveMode << " " << c.hasUnixMode;
+    }
+}
