@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y \
     g++ cmake make pkg-config python3 \
-    libcurl4-openssl-dev libssl-dev libarchive-dev libisal-dev libsodium-dev liblzma-dev 7zip \
+    libcurl4-openssl-dev libssl-dev libarchive-dev libisal-dev libsodium-dev liblzma-dev libzstd-dev 7zip \
     libgtest-dev curl \
     clang libclang-rt-14-dev \
     qt6-base-dev qt6-webengine-dev \

@@ -4,7 +4,9 @@
 
 #include "files/crc32.h"
 #include "flow/client_launch.h"
+#include "flow/delivery_step.h"
 #include "flow/patch_step.h"
+#include "flow/repair_flow.h"
 #include "flow/status_texts.h"
 #include "flow/version_file.h"
 #include "lists/launcher_state.h"
@@ -63,11 +65,29 @@ bool ClaimLaunch(const UpdateContext& ctx) {
 FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     const CCrc32 crc32;
     UpdateUi& ui = *ctx.ui;
+    if (ctx.repair) return RunRepair(ctx, RepairMode::Repair);
 
     // Version patches, from the installed count to the end of the list.
     const int installed = std::max(0, VersionNumber(ReadInstalledVersion(ctx.gameDir)));
     const int count = std::min(g_nVersionQuotes, kVersionQuoteSlots) / 2;
-    for (int v = installed; v < count; ++v) {
+    // The site's delivery data, when it offers a manifest for the newest version.
+    int next = installed;
+    switch (RunDelivery(ctx, installed, count)) {
+        case DeliveryOutcome::NotOffered:
+            break;
+        case DeliveryOutcome::Installed:
+            if (!WriteInstalledVersion(ctx.gameDir, count)) {
+                ui.SetStatusText(status::kVersionNotSaved);
+                return FlowResult::Failed;
+            }
+            next = count;
+            break;
+        case DeliveryOutcome::Cancelled:
+            return FlowResult::Cancelled;
+        case DeliveryOutcome::Failed:
+            return FlowResult::Failed;
+    }
+    for (int v = next; v < count; ++v) {
         if (Stopped(ctx)) return FlowResult::Cancelled;
         std::string name;
         GetQuotedField(g_strVersionList, g_anVersionQuotes, 2 * v, name);

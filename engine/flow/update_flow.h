@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct UpdateContext {
     std::vector<std::string> mirrors;  // further update servers, tried in order after baseUrl
     RetryPolicy retry;                 // how archive downloads are tried again
     PublisherKeys publisherKeys;       // none: nothing is checked; else archives must be signed
+    // A site record older than this is reported on the status line (the site may be frozen).
+    std::chrono::seconds siteRecordMaxAge{30 * 24 * 3600};
+    bool repair = false;  // check the installed files and fetch only what is bad, then stop
 };
 
 enum class FlowResult {

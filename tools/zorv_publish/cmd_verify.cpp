@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "delivery_verify.h"
 #include "site_signing.h"
 #include "site_verify.h"
 
@@ -15,8 +16,12 @@ int RunVerify(const Invocation& args) {
     std::vector<SiteProblem> problems = VerifySite(*source);
     // --public-key: every list and archive must carry a signature by one of the keys.
     const auto keyTexts = args.values.find("--public-key");
-    if (keyTexts != args.values.end())
-        for (auto& p : VerifySiteSignatures(*source, ParseKeyOptions(keyTexts->second)))
-            problems.push_back(p);
+    PublisherKeys keys;
+    if (keyTexts != args.values.end()) {
+        keys = ParseKeyOptions(keyTexts->second);
+        for (auto& p : VerifySiteSignatures(*source, keys)) problems.push_back(p);
+    }
+    // The delivery data: the site record, every manifest and what each names.
+    for (auto& p : VerifyDelivery(args.words[0], *source, keys, false)) problems.push_back(p);
     return ReportProblems(problems, args.words[0]);
 }

@@ -1,10 +1,12 @@
 // zorv-publish version SITE --from OLD --to NEW: the next version of the game as one archive of
 // what NEW adds or changes against OLD, appended to the version list.
+#include <chrono>
 #include <cstdio>
 
 #include "archive_maker.h"
 #include "atomic_write.h"
 #include "commands.h"
+#include "delivery_writer.h"
 #include "finish_write.h"
 #include "publish_error.h"
 #include "site_lists.h"
@@ -62,7 +64,22 @@ int RunVersion(const Invocation& args) {
     std::printf("version %zu: %zu entries, %.1f MiB, into %s\n", lists.versions.size(),
                 change.entries.size(), change.bytes / 1048576.0, name.c_str());
     std::fflush(stdout);
+    auto started = std::chrono::steady_clock::now();
     MakeArchive(site.Archive(name), *to, change.entries);
+    const std::chrono::duration<double> archiveTime = std::chrono::steady_clock::now() - started;
+    // The delivery data of the whole new tree, beside the archive.
+    const auto added = args.values.find("--player-file");
+    const std::vector<std::string> globs = SitePlayerGlobs(
+        site, added == args.values.end() ? std::vector<std::string>{} : added->second);
+    started = std::chrono::steady_clock::now();
+    const DeliveryWritten delivery =
+        WriteDeliveryData(site, static_cast<int>(lists.versions.size()), *from, *to, globs);
+    const std::chrono::duration<double> deliveryTime = std::chrono::steady_clock::now() - started;
+    std::printf(
+        "archive in %.2f s; delivery data in %.2f s: %zu new objects (%.1f MiB), %zu "
+        "deltas (%.1f MiB)\n",
+        archiveTime.count(), deliveryTime.count(), delivery.objects,
+        delivery.objectBytes / 1048576.0, delivery.deltas, delivery.deltaBytes / 1048576.0);
     WriteFileReplacing(site.VersionList(), listText);
-    return FinishWrite(site, {site.Archive(name), site.VersionList()}, args);
+    return FinishWrite(site, {site.Archive(name), site.VersionList(), delivery.manifest}, args);
 }

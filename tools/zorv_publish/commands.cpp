@@ -10,10 +10,12 @@ const std::vector<Command>& CommandTable() {
          true,
          RunInit},
         {"version",
-         "SITE --from OLD --to NEW [--archive NAME]",
-         "add the next version: one archive of what NEW adds or changes against OLD",
-         {"--from", "--to", "--archive"},
-         {},
+         "SITE --from OLD --to NEW [--archive NAME] [--player-file GLOB]...",
+         "add the next version: one archive of what NEW adds or changes against OLD, and the\n"
+         "      delivery data of NEW (manifest, objects, deltas); GLOB marks the player's own "
+         "files",
+         {"--from", "--to", "--archive", "--player-file"},
+         {"--player-file"},
          true,
          RunVersion},
         {"server",

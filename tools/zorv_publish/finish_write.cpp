@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 
+#include "delivery_verify.h"
+#include "site_record_writer.h"
 #include "site_signing.h"
 #include "site_verify.h"
 
@@ -14,8 +16,11 @@ const std::vector<std::string>& WritingOptions() {
     return options;
 }
 
-int FinishWrite(const SiteLayout& site, const std::vector<fs::path>& written,
+int FinishWrite(const SiteLayout& site, const std::vector<fs::path>& changed,
                 const Invocation& args) {
+    // A site with delivery data gets a new record of itself after every change.
+    std::vector<fs::path> written = changed;
+    if (const auto record = RenewSiteRecord(site)) written.push_back(*record);
     // --key FILE: what was written is signed, and the check covers the signatures.
     std::optional<PublicKey> signer;
     if (const auto keyFile = args.Value("--key")) {
@@ -31,5 +36,7 @@ int FinishWrite(const SiteLayout& site, const std::vector<fs::path>& written,
     std::vector<SiteProblem> problems = VerifySite(*source, scope);
     if (signer)
         for (auto& p : VerifySiteSignatures(*source, {*signer})) problems.push_back(p);
+    const PublisherKeys keys = signer ? PublisherKeys{*signer} : PublisherKeys{};
+    for (auto& p : VerifyDelivery(site.root.string(), *source, keys, true)) problems.push_back(p);
     return ReportProblems(problems, site.root.string());
 }

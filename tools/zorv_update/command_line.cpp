@@ -33,6 +33,10 @@ std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& 
             if (!mirrorGiven) options.mirrors.clear();
             mirrorGiven = true;
             options.mirrors.push_back(NormaliseBaseUrl(mirror));
+        } else if (arg == "--verify") {
+            options.verify = true;
+        } else if (arg == "--repair") {
+            options.repair = true;
         } else if (arg == "--no-retry") {
             options.retry = false;
         } else if (arg == "--public-key") {
@@ -55,6 +59,10 @@ std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& 
             error = "unknown argument: " + arg;
             return std::nullopt;
         }
+    }
+    if (options.verify && options.repair) {
+        error = "--verify and --repair are one or the other";
+        return std::nullopt;
     }
     return options;
 }

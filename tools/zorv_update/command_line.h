@@ -15,6 +15,8 @@ struct UpdateOptions {
     bool retry = true;  // false: a failed download or list ends the run at once
     bool help = false;
     std::vector<std::string> publicKeys;  // --public-key texts; given, they replace the build's
+    bool verify = false;  // --verify: check the installed files against their manifest only
+    bool repair = false;  // --repair: the same check, then fetch only what is bad
 };
 
 // Answers the options, or nothing with `error` set for a usage error. The build's mirrors come
@@ -34,4 +36,7 @@ inline constexpr const char* kUpdateUsage =
     "  --public-key KEY  accept lists and archives signed by KEY (zorv1:...) and nothing else\n"
     "                (repeatable; replaces the build's keys)\n"
     "  --no-retry    fail at the first network error instead of trying again\n"
+    "  --verify      check every installed file against the installed version's manifest,\n"
+    "                one line per file that does not hold; changes nothing (exit 0: all hold)\n"
+    "  --repair      the same check, then fetch only what is bad and put it into place\n"
     "  Exit status: 0 up to date (and the client started), 2 usage error or no server, 1 other.\n";

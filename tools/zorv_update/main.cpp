@@ -12,6 +12,8 @@
 #include "download/archive_download.h"
 #include "download/base_url.h"
 #include "files/run_lock.h"
+#include "flow/delivery_texts.h"
+#include "flow/repair_flow.h"
 #include "flow/status_texts.h"
 #include "flow/update_flow.h"
 #include "flow/update_worker.h"
@@ -44,6 +46,33 @@ void StartSignalWatcher() {
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "zorv-update: %s\n", message.c_str());
     return code;
+}
+
+// --verify and --repair: one line per file that does not hold, then the repair.
+int CheckFiles(const UpdateOptions& options, const std::filesystem::path& gameDir,
+               const PublisherKeys& keys) {
+    ConsoleUi ui(stdout, ::isatty(STDOUT_FILENO));
+    UpdateContext ctx;
+    ctx.gameDir = gameDir;
+    ctx.baseUrl = options.baseUrl;
+    ctx.userAgent = "zorv-update";
+    ctx.ui = &ui;
+    ctx.stop = &g_stop;
+    ctx.publisherKeys = keys;
+    ctx.mirrors = options.mirrors;
+    if (!options.retry) ctx.retry = RetryPolicy::None();
+    RepairReport report;
+    const FlowResult result =
+        RunRepair(ctx, options.verify ? RepairMode::Verify : RepairMode::Repair, &report);
+    for (const RepairReport::Bad& bad : report.files)
+        std::printf("%s: %s\n",
+                    bad.state == FileState::Missing ? status::kFileMissing : status::kFileChanged,
+                    bad.path.c_str());
+    std::fflush(stdout);
+    if (result == FlowResult::UpToDate) return 0;
+    if (result == FlowResult::Cancelled) return Fail(1, status::kCancelled);
+    if (options.verify && !report.files.empty()) return 1;
+    return Fail(1, ui.LastStatus());
 }
 
 }  // namespace
@@ -94,6 +123,7 @@ int main(int argc, char** argv) {
         return Fail(1, e.what());
     }
     PreselectServers(serverQuotes);
+    if (options->verify || options->repair) return CheckFiles(*options, gameDir, keys);
     if (options->server) {
         // A server the list does not hold is a usage error, like a number out of range.
         if (!RecordComplete(g_anServerQuotes, 8 * (options->server - 1), 8))

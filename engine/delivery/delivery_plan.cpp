@@ -1,0 +1,116 @@
+#include "delivery/delivery_plan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "delivery/local_hashes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFolder(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFileOrLink(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The cheapest way to a file that is there but differs.
+void ChooseFetch(const Manifest& target, const ManifestEntry& entry, const LocalFile& local,
+                 FilePlan& plan) {
+    const std::uint64_t whole = entry.ObjectSize();
+    plan.fetch = FileFetch::Whole;
+    plan.bytes = whole;
+    for (const ManifestDelta& d : entry.deltas)
+        if (d.from == local.whole && d.size < plan.bytes) {
+            plan.fetch = FileFetch::Delta;
+            plan.deltaFrom = d.from;
+            plan.bytes = d.size;
+        }
+    if (local.pieces.empty()) return;
+    std::map<ContentHash, std::int64_t> have;
+    for (std::size_t i = 0; i < local.pieces.size(); ++i)
+        have.emplace(local.pieces[i], static_cast<std::int64_t>(i) * target.pieceSize);
+    std::vector<std::int64_t> at(entry.pieces.size(), -1);
+    std::uint64_t missing = 0;
+    for (std::size_t i = 0; i < entry.pieces.size(); ++i) {
+        const auto found = have.find(entry.pieces[i].hash);
+        if (found != have.end())
+            at[i] = found->second;
+        else
+            missing += entry.pieces[i].packed;
+    }
+    if (missing < plan.bytes) {
+        plan.fetch = FileFetch::Pieces;
+        plan.bytes = missing;
+        plan.localPiece = std::move(at);
+    }
+}
+
+}  // namespace
+
+DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const Manifest* previous,
+                          PlanPurpose purpose, const std::atomic<bool>* stop) {
+    DeliveryPlan plan;
+    std::vector<LocalFileRequest> requests;
+    std::vector<const ManifestEntry*> files;
+    for (const ManifestEntry& e : target.entries) {
+        if (e.folder) {
+            if (!IsFolder(gameDir / e.path)) plan.folders.push_back(&e);
+            continue;
+        }
+        if (e.playerFile) {
+            // Installed when missing, never replaced, never reported.
+            if (purpose != PlanPurpose::Verify && !IsFileOrLink(gameDir / e.path)) {
+                FilePlan p;
+                p.entry = &e;
+                p.bytes = e.ObjectSize();
+                plan.files.push_back(p);
+            }
+            continue;
+        }
+        files.push_back(&e);
+        requests.push_back({e.path, purpose == PlanPurpose::Verify ? 0u : target.pieceSize});
+    }
+    const std::vector<LocalFile> local = HashLocalFiles(gameDir, requests, stop);
+    if (stop && stop->load()) {
+        plan.stopped = true;
+        return plan;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ManifestEntry& e = *files[i];
+        const LocalFile& have = local[i];
+        if (have.present && have.size == e.size && have.whole == e.hash) continue;
+        FilePlan p;
+        p.entry = &e;
+        p.state = have.present ? FileState::Changed : FileState::Missing;
+        p.bytes = e.ObjectSize();
+        if (have.present && purpose != PlanPurpose::Verify) ChooseFetch(target, e, have, p);
+        plan.files.push_back(std::move(p));
+    }
+    // Keep the manifest's order: player files were added as they came.
+    std::stable_sort(plan.files.begin(), plan.files.end(),
+                     [](const FilePlan& a, const FilePlan& b) { return a.entry < b.entry; });
+    for (const FilePlan& p : plan.files) plan.downloadBytes += p.bytes;
+
+    if (purpose == PlanPurpose::Update && previous) {
+        std::vector<std::string> goneFolders;
+        for (const ManifestEntry& e : previous->entries) {
+            if (e.playerFile || target.Find(e.path)) continue;
+            if (e.folder)
+                goneFolders.push_back(e.path);
+            else if (IsFileOrLink(gameDir / e.path))
+                plan.removals.push_back(e.path);
+        }
+        std::sort(goneFolders.rbegin(), goneFolders.rend());
+        plan.removals.insert(plan.removals.end(), goneFolders.begin(), goneFolders.end());
+    }
+    return plan;
+}

@@ -1,0 +1,88 @@
+#include "delivery/local_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "base/errors.h"
+#include "files/file_in_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> ReadSmall(const fs::path& gameDir, const char* name,
+                                     std::size_t maxBytes) {
+    FolderFile file = OpenFileInFolder(gameDir, name);
+    if (file.state != FolderFileState::Opened) return std::nullopt;
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(file.fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > maxBytes) return std::nullopt;
+    }
+    return text;
+}
+
+void WriteWhole(const fs::path& gameDir, const char* name, const std::string& text) {
+    const fs::path target = gameDir / name;
+    const fs::path temp = gameDir / (std::string(name) + ".new");
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw FileError(std::string(name) + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    int err = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        throw FileError(std::string(name) + ": " + std::strerror(err));
+    }
+}
+
+}  // namespace
+
+std::optional<Manifest> ReadInstalledManifest(const fs::path& gameDir) {
+    const auto text = ReadSmall(gameDir, kInstalledManifestName, kMaxManifestBytes);
+    if (!text) return std::nullopt;
+    Manifest manifest;
+    std::string why;
+    if (!ParseManifest(*text, manifest, why)) return std::nullopt;
+    return manifest;
+}
+
+void WriteInstalledManifest(const fs::path& gameDir, const std::string& text) {
+    WriteWhole(gameDir, kInstalledManifestName, text);
+}
+
+std::uint64_t ReadKeptSerial(const fs::path& gameDir) {
+    const auto text = ReadSmall(gameDir, kSiteSerialName, 64);
+    if (!text) return 0;
+    std::uint64_t serial = 0;
+    const char* end = text->data() + text->size();
+    while (end > text->data() && (end[-1] == '\n' || end[-1] == '\r')) --end;
+    const auto [at, ec] = std::from_chars(text->data(), end, serial);
+    return ec == std::errc() && at == end ? serial : 0;
+}
+
+void KeepSerial(const fs::path& gameDir, std::uint64_t serial) {
+    if (serial <= ReadKeptSerial(gameDir)) return;
+    WriteWhole(gameDir, kSiteSerialName, std::to_string(serial) + "\n");
+}

@@ -1,0 +1,24 @@
+// What a game folder keeps of the delivery: the manifest it last installed whole (so an update
+// knows which files the publisher dropped, and verify what to check), and the highest site
+// serial it has seen (so an older site record is never accepted again).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "delivery/manifest.h"
+
+inline constexpr const char* kInstalledManifestName = ".zorv-manifest";
+inline constexpr const char* kSiteSerialName = ".zorv-site-serial";
+
+// The installed manifest; nothing when there is none or it does not read.
+std::optional<Manifest> ReadInstalledManifest(const std::filesystem::path& gameDir);
+// Writes the manifest's text whole, beside its place then renamed. Throws FileError.
+void WriteInstalledManifest(const std::filesystem::path& gameDir, const std::string& text);
+
+// The highest serial kept; 0 for none.
+std::uint64_t ReadKeptSerial(const std::filesystem::path& gameDir);
+// Keeps `serial` when it is higher than the one kept. Throws FileError.
+void KeepSerial(const std::filesystem::path& gameDir, std::uint64_t serial);

@@ -1,0 +1,87 @@
+#include "flow/repair_flow.h"
+
+#include <cstdio>
+
+#include "base/errors.h"
+#include "delivery/local_record.h"
+#include "flow/delivery_site.h"
+#include "flow/delivery_step.h"
+#include "flow/delivery_texts.h"
+#include "flow/patch_step.h"
+#include "flow/status_texts.h"
+#include "flow/version_file.h"
+
+namespace {
+
+std::string SizeText(std::uint64_t bytes) {
+    char text[32];
+    if (bytes < (1u << 20))
+        std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
+    return text;
+}
+
+}  // namespace
+
+FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* report) {
+    UpdateUi& ui = *ctx.ui;
+    RepairReport local;
+    RepairReport& out = report ? *report : local;
+    const SiteAccess site = DeliveryAccess(ctx);
+    const int installed = VersionNumber(ReadInstalledVersion(ctx.gameDir));
+    try {
+        const std::optional<SiteRecord> record = CheckSiteRecord(ctx, site);
+        // The installed manifest as the folder kept it, else the site's of that version.
+        std::optional<LoadedManifest> manifest;
+        if (auto kept = ReadInstalledManifest(ctx.gameDir); kept && kept->version == installed) {
+            manifest.emplace();
+            manifest->manifest = std::move(*kept);
+        }
+        if (!manifest && installed > 0) {
+            const bool pinned = record && record->manifestVersion == installed;
+            manifest = LoadManifest(site, installed, pinned ? &record->manifest : nullptr);
+        }
+        if (!manifest) {
+            ui.SetStatusText(status::kNoManifest);
+            return FlowResult::Failed;
+        }
+        ui.SetStatusText(status::kCheckingFiles);
+        const DeliveryPlan plan = PlanDelivery(
+            ctx.gameDir, manifest->manifest, nullptr,
+            mode == RepairMode::Verify ? PlanPurpose::Verify : PlanPurpose::Repair, ctx.stop);
+        if (plan.stopped) return FlowResult::Cancelled;
+        for (const FilePlan& p : plan.files) out.files.push_back({p.state, p.entry->path});
+        out.downloadBytes = plan.downloadBytes;
+        if (plan.files.empty() && plan.folders.empty()) {
+            ui.SetStatusText(status::kFilesSound);
+            return FlowResult::UpToDate;
+        }
+        if (mode == RepairMode::Verify) {
+            ui.SetStatusText(std::to_string(plan.files.size()) + " tập tin game không nguyên vẹn");
+            return FlowResult::Failed;
+        }
+        ui.SetStatusText("Cần tải về " + SizeText(plan.downloadBytes) + " để sửa " +
+                         std::to_string(plan.files.size()) + " tập tin game");
+        // The local copy of the manifest stays as it was: the text is that of the installed one.
+        std::string text;
+        if (manifest->text.empty())
+            text = FormatManifest(manifest->manifest);
+        else
+            text = manifest->text;
+        const DeliveryOutcome outcome = ApplyPlan(ctx, site, manifest->manifest, text, plan);
+        if (outcome == DeliveryOutcome::Cancelled) return FlowResult::Cancelled;
+        if (outcome != DeliveryOutcome::Installed) return FlowResult::Failed;
+        ui.SetStatusText(status::kRepairDone);
+        return FlowResult::UpToDate;
+    } catch (const DeliveryRefused& e) {
+        ui.SetStatusText(ShortenStatusError(e.what()));
+    } catch (const NetworkError& e) {
+        if (site.flags.Raised()) return FlowResult::Cancelled;
+        ui.SetStatusText(ShortenStatusError(e.what()));
+    } catch (const FileError& e) {
+        ui.SetStatusText(
+            ShortenStatusError(std::string(status::kFileWriteFailed) + " " + e.what()));
+    }
+    return FlowResult::Failed;
+}

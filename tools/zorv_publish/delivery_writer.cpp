@@ -1,0 +1,231 @@
+#include "delivery_writer.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "atomic_write.h"
+#include "delivery/manifest.h"
+#include "delivery/mapped_file.h"
+#include "delivery/site_paths.h"
+#include "delivery/zstd_frames.h"
+#include "publish_error.h"
+#include "signature/content_hash.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files larger than this get no delta: the reference would not fit a decoder's window.
+constexpr std::uint64_t kMaxDeltaFile = 1ull << 30;
+
+class OpenFile {
+public:
+    explicit OpenFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throw PublishError(path.string() + ": " + std::strerror(errno));
+        map_.emplace(fd_, path.string());
+    }
+    ~OpenFile() {
+        map_.reset();
+        ::close(fd_);
+    }
+    std::string_view bytes() const { return map_->bytes(); }
+
+private:
+    int fd_;
+    std::optional<MappedFile> map_;
+};
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes a content-named file once: an existing one already holds these bytes.
+bool WriteOnce(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return false;
+    fs::create_directories(path.parent_path(), ec);
+    WriteFileReplacing(path, bytes);
+    return true;
+}
+
+// Pieces of `bytes`, each compressed into its own frame, on every core.
+std::vector<std::string> CompressPieces(std::string_view bytes, std::uint32_t pieceSize) {
+    const std::size_t count = (bytes.size() + pieceSize - 1) / pieceSize;
+    std::vector<std::string> frames(count);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            const std::size_t from = i * pieceSize;
+            frames[i] = CompressFrame(bytes.data() + from,
+                                      std::min<std::size_t>(pieceSize, bytes.size() - from));
+        }
+    };
+    std::vector<std::thread> pool;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 1; t < threads && t < count; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return frames;
+}
+
+// The frame sizes of an object already on the site.
+std::vector<std::uint64_t> FrameSizes(const std::string& object) {
+    std::vector<std::uint64_t> sizes;
+    std::size_t at = 0;
+    while (at < object.size()) {
+        const std::size_t n = FindFrameSize(std::string_view(object).substr(at));
+        sizes.push_back(n);
+        at += n;
+    }
+    return sizes;
+}
+
+bool IsPlayerFile(const std::string& path, const std::vector<std::string>& globs) {
+    return std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
+        return ::fnmatch(glob.c_str(), path.c_str(), 0) == 0;
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> SitePlayerGlobs(const SiteLayout& site,
+                                         const std::vector<std::string>& added) {
+    const fs::path file = site.Launcher() / kDeliveryFolder / "player-files";
+    std::vector<std::string> globs;
+    std::string text = ReadWhole(file);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) globs.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    bool changed = false;
+    for (const std::string& glob : added)
+        if (std::find(globs.begin(), globs.end(), glob) == globs.end()) {
+            globs.push_back(glob);
+            changed = true;
+        }
+    if (changed) {
+        std::string out;
+        for (const std::string& glob : globs) out += glob + "\n";
+        fs::create_directories(file.parent_path());
+        WriteFileReplacing(file, out);
+    }
+    return globs;
+}
+
+DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs::path& oldDir,
+                                  const fs::path& newDir,
+                                  const std::vector<std::string>& playerGlobs) {
+    DeliveryWritten result;
+    const fs::path launcher = site.Launcher();
+    // The previous manifest: pieces of files that did not change are taken from it.
+    Manifest previous;
+    {
+        std::string why;
+        const std::string text = ReadWhole(launcher / ManifestPath(version - 1));
+        if (text.empty() || !ParseManifest(text, previous, why)) previous = Manifest{};
+    }
+    std::map<ContentHash, const ManifestEntry*> known;
+    if (previous.pieceSize == kDefaultPieceSize)
+        for (const ManifestEntry& e : previous.entries)
+            if (!e.folder) known.emplace(e.hash, &e);
+
+    Manifest manifest;
+    manifest.version = version;
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(newDir))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& path : paths) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            throw PublishError(path.string() + ": " + std::strerror(errno));
+        ManifestEntry e;
+        e.path = path.lexically_relative(newDir).generic_string();
+        e.mode = st.st_mode & 07777;
+        if (S_ISDIR(st.st_mode)) {
+            e.folder = true;
+            manifest.entries.push_back(std::move(e));
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) throw PublishError(path.string() + ": not a plain file");
+        e.playerFile = IsPlayerFile(e.path, playerGlobs);
+        const OpenFile file(path);
+        const std::string_view bytes = file.bytes();
+        e.size = bytes.size();
+        e.hash = HashContent(bytes);
+        if (e.size > 0) {
+            const fs::path object = launcher / ObjectPath(e.hash);
+            const auto same = known.find(e.hash);
+            std::error_code ec;
+            if (same != known.end() && same->second->size == e.size && fs::exists(object, ec)) {
+                e.pieces = same->second->pieces;
+            } else if (fs::exists(object, ec)) {
+                const std::vector<std::uint64_t> sizes = FrameSizes(ReadWhole(object));
+                for (std::size_t i = 0; i < sizes.size(); ++i) {
+                    const std::size_t from = i * manifest.pieceSize;
+                    e.pieces.push_back(
+                        {HashContent(bytes.substr(from, manifest.pieceSize)), sizes[i]});
+                }
+            } else {
+                const std::vector<std::string> frames = CompressPieces(bytes, manifest.pieceSize);
+                std::string joined;
+                for (std::size_t i = 0; i < frames.size(); ++i) {
+                    e.pieces.push_back(
+                        {HashContent(bytes.substr(i * manifest.pieceSize, manifest.pieceSize)),
+                         frames[i].size()});
+                    joined += frames[i];
+                }
+                if (WriteOnce(object, joined)) {
+                    ++result.objects;
+                    result.objectBytes += joined.size();
+                }
+            }
+        }
+        // A delta from the old version of the file, when it changed and the delta is smaller.
+        const fs::path old = oldDir / e.path;
+        struct stat ost {};
+        if (!e.playerFile && e.size > 0 && e.size <= kMaxDeltaFile &&
+            ::lstat(old.c_str(), &ost) == 0 && S_ISREG(ost.st_mode) && ost.st_size > 0 &&
+            static_cast<std::uint64_t>(ost.st_size) <= kMaxDeltaFile) {
+            const OpenFile oldFile(old);
+            const ContentHash from = HashContent(oldFile.bytes());
+            if (from != e.hash) {
+                const fs::path deltaPath = launcher / DeltaPath(from, e.hash);
+                std::error_code ec;
+                std::uint64_t size = 0;
+                if (fs::exists(deltaPath, ec)) {
+                    size = fs::file_size(deltaPath, ec);
+                } else {
+                    const std::string delta = EncodeDelta(oldFile.bytes(), bytes);
+                    size = delta.size();
+                    if (size < e.ObjectSize() && WriteOnce(deltaPath, delta)) {
+                        ++result.deltas;
+                        result.deltaBytes += size;
+                    }
+                }
+                if (size < e.ObjectSize() && fs::exists(deltaPath, ec))
+                    e.deltas.push_back({from, size});
+            }
+        }
+        manifest.entries.push_back(std::move(e));
+    }
+    result.manifest = launcher / ManifestPath(version);
+    fs::create_directories(result.manifest.parent_path());
+    WriteFileReplacing(result.manifest, FormatManifest(manifest));
+    return result;
+}
