@@ -1,16 +1,18 @@
 // Archive entry names: the normal form and the checks that keep the entries of one archive from
 // clashing. The input is a list of entries, one per line: a first byte that says folder ('D')
 // or file (anything else), then the raw name. Every name is normalised and checked against a plain
-// model of the rules; the accepted ones go into one EntrySetChecker, also checked against a
-// model of what the archive holds so far.
+// model of the rules (Windows' names included); the accepted ones go into one EntrySetChecker, also
+// checked against a model of what the archive holds so far.
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/entry_names.h"
+#include "files/name_case.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -29,6 +31,28 @@ std::vector<std::string> Components(const std::string& raw) {
     return parts;
 }
 
+// Whether Windows can hold a file or folder of this name.
+bool ModelWindowsName(const std::string& part) {
+    for (const char c : part) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+            c == '*')
+            return false;
+    }
+    if (part.back() == '.' || part.back() == ' ') return false;
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::set<std::string> devices = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* port : {"COM", "LPT"}) {
+        for (char digit = '1'; digit <= '9'; ++digit) devices.insert(port + std::string(1, digit));
+        for (const char* superscript : {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"})
+            devices.insert(port + std::string(superscript));
+    }
+    return devices.count(base) == 0;
+}
+
 // The name as the rules read it, or false when it may not be extracted.
 bool ModelNormal(const std::string& raw, std::string& normal) {
     normal.clear();
@@ -36,6 +60,7 @@ bool ModelNormal(const std::string& raw, std::string& normal) {
     if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\')) return false;
     for (const std::string& part : Components(raw)) {
         if (part == ".." || part.size() > kMaxNameComponent) return false;
+        if (!ModelWindowsName(part)) return false;
         if (!normal.empty()) normal += '/';
         normal += part;
     }
@@ -43,6 +68,16 @@ bool ModelNormal(const std::string& raw, std::string& normal) {
         normal.size() >= 2 && normal[1] == ':' &&
         ((normal[0] >= 'a' && normal[0] <= 'z') || (normal[0] >= 'A' && normal[0] <= 'Z'));
     return !normal.empty() && normal.size() <= kMaxEntryPath && !driveLetter;
+}
+
+// The name and every folder on its way.
+std::vector<std::string> WithFolders(const std::string& name) {
+    std::vector<std::string> paths;
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
+        paths.push_back(name.substr(0, slash));
+    paths.push_back(name);
+    return paths;
 }
 
 bool Inside(const std::string& outer, const std::string& inner) {
@@ -57,6 +92,9 @@ bool ModelFits(const std::vector<std::pair<std::string, bool>>& accepted, const 
         if (other == name) return false;                          // twice
         if (!otherIsFolder && Inside(other, name)) return false;  // inside a file
         if (!directory && Inside(name, other)) return false;      // a file where a folder is
+        for (const std::string& mine : WithFolders(name))         // one file on NTFS
+            for (const std::string& theirs : WithFolders(other))
+                if (mine != theirs && FoldNameCase(mine) == FoldNameCase(theirs)) return false;
     }
     return true;
 }
@@ -109,8 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(ModeForNewFile(false, archiveMode) == 0644);
         const mode_t folder = ModeForNewFolder(true, archiveMode);
         FUZZ_CHECK((folder & ~static_cast<mode_t>(0755)) == 0 && (folder & 0700) == 0700);
-        FUZZ_CHECK(!(folder & S_IRGRP) == !(folder & S_IXGRP));
-        FUZZ_CHECK(!(folder & S_IROTH) == !(folder & S_IXOTH));
+        // Enterable wherever readable (an archive's bits may also make it enterable only).
+        FUZZ_CHECK(!(folder & S_IRGRP) || (folder & S_IXGRP));
+        FUZZ_CHECK(!(folder & S_IROTH) || (folder & S_IXOTH));
     }
     return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
 #include <string_view>
+
+#include "files/name_case.h"
 
 bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string& why) {
     normal.clear();
@@ -49,7 +52,44 @@ bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string
         why = "absolute path";
         return false;
     }
+    for (std::size_t start = 0; start < normal.size();) {
+        std::size_t end = normal.find('/', start);
+        if (end == std::string::npos) end = normal.size();
+        if (const char* problem = WindowsNameProblem({normal.data() + start, end - start})) {
+            why = problem;
+            normal.clear();
+            return false;
+        }
+        start = end + 1;
+    }
     return true;
+}
+
+const char* WindowsNameProblem(std::string_view component) {
+    for (const char c : component) {
+        if (c == ':') return "a ':' in a name (an alternate stream on Windows)";
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+            return "a character Windows does not allow in names";
+    }
+    if (!component.empty() && (component.back() == '.' || component.back() == ' '))
+        return "a name ending in a dot or a space (Windows drops them)";
+    // The device names, whatever follows the first dot and whatever the case; Windows also
+    // ignores spaces before that dot ("nul .txt").
+    std::string_view base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    const std::string upper = FoldNameCase(base);
+    static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    for (const std::string_view device : kDevices)
+        if (upper == device) return "a device name on Windows (CON, PRN, AUX, NUL, COM1, LPT1...)";
+    if (upper.size() >= 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0)) {
+        // COM1-COM9 and LPT1-LPT9; Windows counts the superscripts ¹ ² ³ as digits there too.
+        const std::string_view number = std::string_view(upper).substr(3);
+        if ((number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+            number == "\xC2\xB2" || number == "\xC2\xB3")
+            return "a device name on Windows (CON, PRN, AUX, NUL, COM1, LPT1...)";
+    }
+    return nullptr;
 }
 
 bool EntrySetChecker::Add(const std::string& normal, bool directory, std::string& why) {
@@ -64,6 +104,16 @@ bool EntrySetChecker::Add(const std::string& normal, bool directory, std::string
         why = "stored both as a file and as a folder";
         return false;
     }
+    // Neither the name nor a folder on its way may differ from one before only in case.
+    for (std::size_t end = 0; end != std::string::npos;) {
+        end = normal.find('/', end ? end + 1 : 0);
+        const std::string_view part(normal.data(), end == std::string::npos ? normal.size() : end);
+        const auto found = folded_.find(FoldNameCase(part));
+        if (found != folded_.end() && found->second != part) {
+            why = "differs from " + found->second + " only in case (one file on Windows)";
+            return false;
+        }
+    }
     // Every folder on the way must not be a file of this archive.
     for (std::size_t slash = normal.find('/'); slash != std::string::npos;
          slash = normal.find('/', slash + 1)) {
@@ -77,6 +127,11 @@ bool EntrySetChecker::Add(const std::string& normal, bool directory, std::string
          slash = normal.find('/', slash + 1))
         parents_.emplace(normal, 0, slash);
     entries_.emplace(normal, directory);
+    for (std::size_t end = 0; end != std::string::npos;) {
+        end = normal.find('/', end ? end + 1 : 0);
+        const std::string part = normal.substr(0, end);
+        folded_.emplace(FoldNameCase(part), part);
+    }
     return true;
 }
 

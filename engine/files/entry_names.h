@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 // Longest name of one folder or file, and of a whole relative path, that Linux file systems take.
 inline constexpr std::size_t kMaxNameComponent = 255;
@@ -15,19 +16,29 @@ inline constexpr std::size_t kMaxEntryPath = 4095;
 // Writes `raw` in its normal form to `normal`: components joined by one `/` (a `\` separates
 // too), no `.` components, no leading or trailing separator. Answers false, with the reason in
 // `why`, for names that may not be extracted: empty, absolute, with a drive letter, with a `..`
-// component or a NUL byte, or too long for the file system.
+// component or a NUL byte, too long for the file system, or with a component Windows cannot
+// hold (see WindowsNameProblem). The same archive goes to every player, so these rules hold on
+// every system.
 bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string& why);
 
+// Why Windows cannot create a file or folder named `component` (one name, no separator), or
+// nullptr when it can: a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also with an
+// extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would name an alternate
+// stream), or a character Windows forbids in names (< > " | ? * and control characters).
+const char* WindowsNameProblem(std::string_view component);
+
 // Collects the normalised names of one archive and refuses any that cannot stand beside the
-// ones before: the same name twice, a file inside something stored as a file, and a file where
-// the archive has a folder (or the other way round).
+// ones before: the same name twice, a file inside something stored as a file, a file where the
+// archive has a folder (or the other way round), and a name (or a folder on its way) that
+// differs from one before only in case, which NTFS would make one file.
 class EntrySetChecker {
 public:
     bool Add(const std::string& normal, bool directory, std::string& why);
 
 private:
-    std::map<std::string, bool, std::less<>> entries_;  // name -> is a folder
-    std::set<std::string, std::less<>> parents_;        // folders implied by deeper names
+    std::map<std::string, bool, std::less<>> entries_;        // name -> is a folder
+    std::set<std::string, std::less<>> parents_;              // folders implied by deeper names
+    std::map<std::string, std::string, std::less<>> folded_;  // folded name -> name, folders too
 };
 
 // Permission bits for a file that the archive creates (no file stands at its place yet): the

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "files/entry_names.h"
+
 FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -48,6 +50,10 @@ FolderFile OpenFileInFolder(const std::filesystem::path& folder, const std::stri
         if (end == std::string::npos) end = relative.size();
         const std::string part = relative.substr(start, end - start);
         if (part == "..") return Answer(FolderFileState::Refused);
+        // A name Windows reads as a device or a stream is refused on every system: the same
+        // list goes to every player.
+        if (!part.empty() && part != "." && WindowsNameProblem(part))
+            return Answer(FolderFileState::Refused);
         if (!part.empty() && part != ".") components.push_back(part);
         start = end + 1;
     }

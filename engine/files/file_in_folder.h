@@ -30,8 +30,9 @@ private:
 enum class FolderFileState {
     Opened,   // a regular file inside the folder, open for reading
     Missing,  // it does not exist, or cannot be opened (no permission, a file on the way)
-    Refused,  // the name leaves the folder (absolute, "..", a link on the way or at the end) or
-              // names something other than a regular file (a FIFO, a device, a folder)
+    Refused,  // the name leaves the folder (absolute, "..", a link on the way or at the end),
+              // names something other than a regular file (a FIFO, a device, a folder), or is
+              // one Windows cannot hold (WindowsNameProblem: "CON", "a:b", "x.")
 };
 
 struct FolderFile {

@@ -88,6 +88,8 @@ TEST_F(FileCheckPaths, OnlyRegularFilesInsideTheFolderAreChecked) {
         {"a link even to a file inside", "inner-link", false, false},
         {"a FIFO", "pipe", false, false},
         {"a folder", "data", false, false},
+        {"a Windows device", "data/nul.txt", false, false},
+        {"an alternate stream", "data/ok.txt:x", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,6 +139,10 @@ TEST(FileInFolder, OpensOnlyRegularFilesBelowTheFolder) {
         {"linkdir/secret", S::Refused},
         {"fifo", S::Refused},
         {std::string("data/ok.txt\0x", 13), S::Refused},
+        {"CON", S::Refused},
+        {"data/Aux.log", S::Refused},
+        {"data/ok.txt:stream", S::Refused},
+        {"data./ok.txt", S::Refused},
     };
     for (const auto& c : cases) {
         const FolderFile file = OpenFileInFolder(dir.path(), c.path);
