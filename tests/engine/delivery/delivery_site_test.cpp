@@ -1,0 +1,349 @@
+// Delivery by content end to end: sites made by zorv-publish (manifests, objects, deltas, the site
+// record), served on 127.0.0.1 by the test server, and game folders brought up to date, checked
+// and repaired by the real zorv-update.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "delivery/hash_text.h"
+#include "publish_fixture.h"
+#include "signature/content_hash.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kPiece = 1 << 20;
+
+std::string Table(int rows, const std::string& tag) {
+    std::string out = "id,name\n";
+    for (int i = 0; i < rows; ++i) out += std::to_string(i) + ",Vật phẩm " + tag + "\n";
+    return out;
+}
+
+// Every file and folder under `root` but the updater's own (relative path -> mode and bytes).
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = e.path().lexically_relative(root).generic_string();
+        if (rel.rfind(".zorv-", 0) == 0 || rel == "game.ver" || rel.rfind("local", 0) == 0)
+            continue;
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        out[rel] = std::to_string(st.st_mode & 07777) +
+                   (S_ISREG(st.st_mode) ? ":" + ReadFile(e.path()) : std::string("/"));
+    }
+    return out;
+}
+
+class DeliverySite : public PublishFixture {
+protected:
+    GameTree v1, v2;
+    fs::path empty = work / "empty", dir1 = work / "v1", dir2 = work / "v2";
+    std::string key;  // " --key FILE" when the site is signed
+    std::string update;
+
+    void SetUp() override {
+        const std::string big = RandomBytes(5 * kPiece + 1234, 7);
+        v1 = {
+            {"data/big.dat", {big}},
+            {"bin/game.exe", {RandomBytes(400000, 8), 0755}},
+            {"data/table.csv", {Table(3000, "một")}},
+            {"data/gone.txt", {"only in v1\n"}},
+            {"settings.ini", {"volume=5\n", 0600}},
+        };
+        v2 = v1;
+        std::string changed = big;
+        changed.replace(2 * kPiece + 100, 12, "rewritten!!!");  // inside one piece
+        v2["data/big.dat"] = {changed};
+        v2["data/table.csv"] = {Table(3000, "một") + "3000,mới\n"};
+        v2.erase("data/gone.txt");
+        v2["data/mới/new.txt"] = {"new in v2\n"};
+        WriteTree(dir1, v1);
+        WriteTree(dir2, v2);
+        fs::create_directories(empty);
+        WriteFile(work / "item.csv", Table(5, "item"));
+    }
+
+    void PublishBoth(const std::string& keyOption = "") {
+        key = keyOption;
+        ASSERT_EQ(Publish("init " + Q(Site()) + key), 0) << out;
+        ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(empty) + " --to " + Q(dir1) +
+                          " --player-file settings.ini" + key),
+                  0)
+            << out;
+        ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(dir1) + " --to " + Q(dir2) + key),
+                  0)
+            << out;
+        ASSERT_EQ(Publish("server " + Q(Site()) + " --name S --item-table " + Q(work / "item.csv") +
+                          " --arg -s" + key),
+                  0)
+            << out;
+    }
+
+    int Update(TestServer& server, const fs::path& game, const std::string& extra = "") {
+        const int status =
+            RunCommand(std::string(ZORV_UPDATE_BINARY) + " --base-url " + server.base() +
+                       " --dir " + Q(game) + " --server 1 --no-launch --no-retry " + extra + " >" +
+                       Q(work / "update.txt") + " 2>&1");
+        update = ReadFile(work / "update.txt");
+        return status;
+    }
+
+    // Bytes the server sent for paths that contain `part`.
+    static long long Sent(TestServer& server, const std::string& part) {
+        long long sent = 0;
+        for (const LoggedRequest& r : server.Requests())
+            if (r.path.find(part) != std::string::npos) sent += r.sent;
+        return sent;
+    }
+
+    // The game folder as it must be after version 2, given the player's own settings.
+    void ExpectVersion2(const fs::path& game, const std::string& settings = "volume=5\n") {
+        auto want = Snapshot(dir2);
+        want["settings.ini"] = "384:" + settings;  // the player's file keeps its bits and bytes
+        auto got = Snapshot(game);
+        got.erase("mine.txt");
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(ReadFile(game / "game.ver"), "2");
+    }
+};
+
+TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublisherDropped) {
+    PublishBoth();
+    EXPECT_NE(out.find("no problem"), std::string::npos) << out;
+    ASSERT_EQ(Publish("verify " + Q(Site())), 0) << out;
+    TestServer server(Site());
+
+    // A folder installed from the 7z patches (no record of a manifest): found by hashing. The
+    // player changed their settings and keeps a file of their own.
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    WriteFile(player / "settings.ini", "volume=9\n");
+    WriteFile(player / "mine.txt", "my notes\n");
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player, "volume=9\n");
+    EXPECT_EQ(ReadFile(player / "mine.txt"), "my notes\n");
+    EXPECT_FALSE(fs::exists(player / "data/gone.txt"));
+    // The large file came as a delta of a few hundred bytes: no object, no 7z patch.
+    EXPECT_GT(Sent(server, "/delivery/objects/"), 0);  // the new file's
+    EXPECT_LT(Sent(server, "/delivery/objects/"), 1000) << update;
+    EXPECT_GT(Sent(server, "/delivery/deltas/"), 0);
+    EXPECT_LT(Sent(server, "/delivery/deltas/"), 20000);
+    EXPECT_EQ(Sent(server, "/dat/patch"), 0);
+
+    // Run again: nothing to fetch.
+    server.Reset();
+    ASSERT_EQ(Update(server, player), 0) << update;
+    EXPECT_EQ(Sent(server, "/delivery/objects/") + Sent(server, "/delivery/deltas/"), 0);
+}
+
+TEST_F(DeliverySite, FileMatchingNoDeltaFetchesOnlyItsMissingPieces) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    // The large file of neither version: its last piece differs from both.
+    std::string big = v1["data/big.dat"].bytes;
+    big.back() ^= 0x55;
+    WriteFile(player / "data/big.dat", big);
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player);
+    // Two pieces by range (the rewritten one and the last), never the whole 5 MiB object.
+    long long ranged = 0;
+    for (const LoggedRequest& r : server.Requests())
+        if (r.path.find("/delivery/objects/") != std::string::npos && !r.range.empty())
+            ranged += r.sent;
+    EXPECT_GT(ranged, static_cast<long long>(kPiece));
+    EXPECT_LT(ranged, static_cast<long long>(2 * kPiece + 4096));
+}
+
+TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player);
+    EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+
+    // Three 4 KiB spots overwritten in the large file (size kept), a file deleted, the player's
+    // settings changed (never reported).
+    std::string big = ReadFile(player / "data/big.dat");
+    for (std::size_t at : {std::size_t{10}, 3 * kPiece + 5000, 3 * kPiece + 9000})
+        big.replace(at, 4096, std::string(4096, 'Z'));
+    WriteFile(player / "data/big.dat", big);
+    fs::remove(player / "bin/game.exe");
+    WriteFile(player / "settings.ini", "volume=1\n");
+    const auto damaged = Snapshot(player);
+    EXPECT_EQ(Update(server, player, "--verify"), 1) << update;
+    EXPECT_NE(update.find("Tập tin bị hỏng hoặc bị thay đổi: data/big.dat"), std::string::npos)
+        << update;
+    EXPECT_NE(update.find("Thiếu tập tin: bin/game.exe"), std::string::npos) << update;
+    EXPECT_EQ(update.find("settings.ini"), std::string::npos) << update;
+    EXPECT_EQ(Snapshot(player), damaged);  // verify changes nothing
+
+    server.Reset();
+    ASSERT_EQ(Update(server, player, "--repair"), 0) << update;
+    EXPECT_NE(update.find("Cần tải về"), std::string::npos) << update;
+    ExpectVersion2(player, "volume=1\n");
+    // Two damaged pieces by range, the missing file whole.
+    long long ranged = 0;
+    for (const LoggedRequest& r : server.Requests())
+        if (r.path.find("/delivery/objects/") != std::string::npos && !r.range.empty())
+            ranged += r.sent;
+    EXPECT_GT(ranged, static_cast<long long>(kPiece));
+    EXPECT_LT(ranged, static_cast<long long>(2 * kPiece + 4096));
+    EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+}
+
+TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    const auto before = Snapshot(player);
+    const fs::path launcher = Site() / "Launcher";
+
+    // A delta changed on the server, then the same for an object fetched whole.
+    std::vector<fs::path> deltas;
+    for (const auto& e : fs::recursive_directory_iterator(launcher / "delivery/deltas"))
+        if (e.is_regular_file()) deltas.push_back(e.path());
+    ASSERT_FALSE(deltas.empty());
+    for (const fs::path& d : deltas) {
+        std::string bytes = ReadFile(d);
+        bytes[bytes.size() / 2] ^= 1;
+        WriteFile(d, bytes);
+    }
+    EXPECT_EQ(Update(server, player), 1) << update;
+    EXPECT_NE(update.find("không khớp"), std::string::npos) << update;
+    EXPECT_EQ(Snapshot(player).at("data/big.dat"), before.at("data/big.dat"));
+    EXPECT_EQ(ReadFile(player / "game.ver"), "1");
+
+    // A manifest whose path leads out of the folder, pinned by a record rewritten to match it.
+    std::string manifest = ReadFile(launcher / "delivery/manifest-2");
+    const std::string inside = " data/mới/new.txt";
+    const std::size_t at = manifest.find(inside);
+    ASSERT_NE(at, std::string::npos);
+    manifest.replace(at, inside.size(), " ../escape.txt");
+    WriteFile(launcher / "delivery/manifest-2", manifest);
+    std::string record = ReadFile(launcher / "site.rec");
+    const std::size_t line = record.find("manifest 2 ");
+    ASSERT_NE(line, std::string::npos);
+    record.replace(line + 11, 64, HashText(HashContent(manifest)));
+    WriteFile(launcher / "site.rec", record);
+    EXPECT_EQ(Update(server, player), 1) << update;
+    EXPECT_NE(update.find("Danh mục tập tin cập nhật không hợp lệ"), std::string::npos) << update;
+    EXPECT_FALSE(fs::exists(work / "escape.txt"));
+    EXPECT_NE(Publish("verify " + Q(Site())), 0);
+}
+
+TEST_F(DeliverySite, SignedSiteRefusesAnOlderRecordAndAnUnsignedManifest) {
+    const fs::path keyFile = work / "keys/publisher.key";
+    fs::create_directories(keyFile.parent_path());
+    ASSERT_EQ(Publish("keygen " + Q(keyFile)), 0) << out;
+    const std::size_t at = out.find("zorv1:");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string publicKey = " --public-key " + out.substr(at, out.find('\n', at) - at);
+    PublishBoth(" --key " + Q(keyFile));
+    ASSERT_EQ(Publish("verify " + Q(Site()) + publicKey), 0) << out;
+    const fs::path launcher = Site() / "Launcher";
+    // The site as it stands now, kept by someone who serves it again later.
+    const fs::path old = work / "old-site";
+    fs::copy(Site(), old, fs::copy_options::recursive);
+    ASSERT_EQ(Publish("server " + Q(Site()) + " --name T --item-table " + Q(work / "item.csv") +
+                      " --arg -t" + key),
+              0)
+        << out;
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    ASSERT_EQ(Update(server, player, publicKey), 0) << update;
+    ExpectVersion2(player);
+    const auto installed = Snapshot(player);
+
+    // The older signed site served again: refused, nothing changed.
+    fs::remove_all(Site());
+    fs::copy(old, Site(), fs::copy_options::recursive);
+    fs::remove(player / "bin/game.exe");  // would be fetched, were the site taken
+    EXPECT_EQ(Update(server, player, publicKey), 1) << update;
+    EXPECT_NE(update.find("cũ hơn dữ liệu đã nhận"), std::string::npos) << update;
+    EXPECT_FALSE(fs::exists(player / "bin/game.exe"));
+
+    // A manifest changed after it was signed.
+    fs::remove_all(Site());
+    fs::copy(old, Site(), fs::copy_options::recursive);
+    ASSERT_EQ(Publish("server " + Q(Site()) + " --name U --item-table " + Q(work / "item.csv") +
+                      " --arg -u" + key),
+              0);
+    ASSERT_EQ(Publish("server " + Q(Site()) + " --name V --item-table " + Q(work / "item.csv") +
+                      " --arg -v" + key),
+              0);
+    WriteFile(player / "game.ver", "1");
+    std::string manifest = ReadFile(launcher / "delivery/manifest-2");
+    manifest += "d 755 extra\n";
+    WriteFile(launcher / "delivery/manifest-2", manifest);
+    EXPECT_EQ(Update(server, player, publicKey), 1) << update;
+    EXPECT_NE(update.find("Dữ liệu cập nhật không có chữ ký hợp lệ: delivery/manifest-2"),
+              std::string::npos)
+        << update;
+    EXPECT_FALSE(fs::exists(player / "bin/game.exe"));
+    EXPECT_NE(Publish("verify " + Q(Site()) + publicKey), 0);
+    (void)installed;
+}
+
+TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    // The large object trickles: the run is killed while it arrives.
+    server.SetRule("/Launcher/delivery/objects/*", R"({"trickle": 400000})");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string command = std::string(ZORV_UPDATE_BINARY) + " --base-url " +
+                                    server.base() + " --dir " + Q(player) +
+                                    " --server 1 --no-launch >/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        ::_exit(127);
+    }
+    const fs::path downloads = player / ".zorv-downloads";
+    bool partial = false;
+    for (int i = 0; i < 400 && !partial; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::error_code ec;
+        if (fs::is_directory(downloads, ec))
+            for (const auto& e : fs::directory_iterator(downloads, ec))
+                if (e.path().extension() != ".zorv-resume" && e.file_size(ec) > 500000)
+                    partial = true;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(partial);
+    // Every file there is whole: none of them is half-written.
+    for (const auto& [rel, file] : v2) {
+        std::error_code ec;
+        if (fs::exists(player / rel, ec)) EXPECT_EQ(ReadFile(player / rel), file.bytes) << rel;
+    }
+    EXPECT_FALSE(fs::exists(player / "game.ver") && ReadFile(player / "game.ver") == "2");
+
+    server.Reset();
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player);
+    bool resumed = false;
+    for (const LoggedRequest& r : server.Requests())
+        if (r.path.find("/delivery/objects/") != std::string::npos && !r.ifRange.empty())
+            resumed = true;
+    EXPECT_TRUE(resumed);
+}
+
+}  // namespace
