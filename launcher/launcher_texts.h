@@ -14,6 +14,6 @@ inline constexpr const char* kSavedListsUsed =
 inline constexpr const char* kTechnicalDetail = "Chi tiết: ";
 // The status line while the lists of an earlier start stand in for the server's.
 inline constexpr const char* kUsingSavedLists =
-    "Không có kết nối tới máy chủ cập nhật, đang dùng danh sách máy chủ đã lưu";
+    "Mất kết nối máy chủ cập nhật, đang dùng danh sách đã lưu";
 
 }  // namespace texts

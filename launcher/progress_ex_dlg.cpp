@@ -20,6 +20,7 @@
 #include "lists/remote_lists.h"
 #include "message_box.h"
 #include "run_log.h"
+#include "status_label.h"
 
 namespace {
 constexpr QRgb kColorKey = 0xFF00FF00;  // pure green: the panel's background, never shown
@@ -67,8 +68,7 @@ void CProgressExDlg::BuildControls() {
     font.setPixelSize(12);
     setFont(font);
 
-    m_pStatus = new QLabel(this);
-    m_pStatus->setTextFormat(Qt::PlainText);  // names and errors from the server, shown as sent
+    m_pStatus = new StatusLabel(this);
     m_pStatus->setGeometry(DluRect(433, 332, 294, 10));
     m_pStatus->setAlignment(Qt::AlignCenter);
     SetControlId(m_pStatus, kIdStatus);
@@ -182,7 +182,8 @@ bool CProgressExDlg::UseKeptLists(const std::string& error, std::u16string& name
                                   int& serverQuotes) {
     const std::string detail = error.empty() ? "Internal application error." : error;
     RunLog::Write("không kết nối được máy chủ cập nhật: " + detail);
-    const std::optional<CachedLists> kept = LoadListCache(m_settings.gameDir);
+    const std::optional<CachedLists> kept =
+        LoadListCache(m_settings.gameDir, m_settings.publisherKeys);
     QString text = QString::fromUtf8(texts::kListsUnreachable);
     if (kept) text += "\n" + QString::fromUtf8(texts::kSavedListsUsed);
     text += "\n\n" + QString::fromUtf8(texts::kTechnicalDetail) + QString::fromStdString(detail);

@@ -10,9 +10,11 @@
 #include "launcher_settings.h"
 #include "simple_browser_example.h"
 #include "standard_dialog.h"
+#include "status_label.h"
 
 class QGroupBox;
 class QLabel;
+
 class QProgressBar;
 class QRadioButton;
 
@@ -24,7 +26,7 @@ public:
 
     bool OnInitDialog() override;
 
-    QLabel* StatusLine() const { return m_pStatus; }
+    StatusLabel* StatusLine() const { return m_pStatus; }
     QProgressBar* ProgressBar() const { return m_pProgress; }
     QRadioButton* ServerButton(int index) const { return m_aServerButtons[index]; }
     SimpleBrowser_Example& FeedView() { return m_feedView; }
@@ -53,7 +55,7 @@ private:
     LauncherSettings m_settings;
     QIcon m_hIcon;
     std::array<QRadioButton*, 10> m_aServerButtons{};
-    QLabel* m_pStatus = nullptr;
+    StatusLabel* m_pStatus = nullptr;
     QProgressBar* m_pProgress = nullptr;
     QGroupBox* m_pGroup = nullptr;
     SimpleBrowser_Example m_feedView;

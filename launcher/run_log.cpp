@@ -1,6 +1,7 @@
 #include "run_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+
+#include "download/url_redaction.h"
 
 namespace {
 struct LogFile {
@@ -23,8 +26,15 @@ LogFile& Log() {
     return log;
 }
 
+// Readable by support, writable by its owner alone: a log an older run left open to others is
+// closed to them again.
 int OpenForAppend(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 022) != 0)
+        ::fchmod(fd, st.st_mode & 0755);
+    return fd;
 }
 
 // The current log becomes the ".1" one; a new, empty log takes its place. Called locked.
@@ -86,7 +96,7 @@ void RunLog::Write(const std::string& utf8) {
     std::lock_guard lock(log.mutex);
     if (log.fd < 0) return;
     std::string line = Stamp();
-    for (char c : utf8) {
+    for (char c : StripUrlCredentials(utf8)) {
         line += c;
         if (c == '\n') line += "    ";  // continuation lines stand out from new entries
     }

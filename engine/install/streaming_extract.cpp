@@ -11,6 +11,7 @@
 #include "install/staged_archive.h"
 #include "sevenzip/arriving_source.h"
 #include "sevenzip/header_reader.h"
+#include "sevenzip/stream_decoder.h"
 
 namespace {
 // What the index (and the packed streams of a compressed index) may take to fetch ahead.
@@ -78,7 +79,10 @@ void StreamingExtract::Decode() {
             size_,
             [this](std::uint64_t offset, std::size_t size) { return fetch_(offset, size, abort_); },
             kMaxIndexBytes);
-        sevenzip::ReadIndex(ahead, &abort_);
+        const sevenzip::Index index = sevenzip::ReadIndex(ahead, &abort_);
+        if (sevenzip::LargestDictionary(index) > kMaxUncheckedDictionary ||
+            index.entries.size() > kMaxUncheckedEntries)
+            throw ExtractError(archiveName_ + ": waits for its signature");
         pieces = ahead.Pieces();
         for (const sevenzip::Piece& piece : pieces) source_->AddRange(piece.first, piece.second);
         indexRead_ = true;

@@ -32,6 +32,13 @@ public:
     // cost more than they save.
     static constexpr std::uint64_t kMinSize = 4u << 20;
 
+    // What an archive may ask for before its signature is known. The bytes are anybody's until
+    // then: an archive that declares a larger dictionary (memory) or more entries (files in the
+    // staging folder) waits for the whole download and its signature, and is extracted then.
+    // The archives zorv-publish makes stay within both.
+    static constexpr std::uint64_t kMaxUncheckedDictionary = 64u << 20;
+    static constexpr std::size_t kMaxUncheckedEntries = 65536;
+
     // Answers exactly `size` bytes of the archive at `offset` from the server, or throws; gives
     // up soon once `abort` is raised.
     using Fetch = std::function<std::vector<std::uint8_t>(std::uint64_t offset, std::size_t size,

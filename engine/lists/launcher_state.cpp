@@ -15,12 +15,15 @@ std::atomic<int> g_nServer{0};
 std::atomic<bool> g_bUpdating{false};
 std::atomic<int> g_bCancel{0};
 
+std::array<ReceivedList, 3> g_receivedLists;
+
 std::string g_strPatchUrl;
 
 void ResetLauncherState(const std::string& updateBaseUrl) {
     g_strServerList.clear();
     g_strIpList.clear();
     g_strVersionList.clear();
+    g_receivedLists = {};
     g_anServerQuotes.fill(kNoQuote);
     g_anIpQuotes.fill(kNoQuote);
     g_anVersionQuotes.fill(kNoQuote);

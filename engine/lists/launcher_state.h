@@ -30,6 +30,16 @@ extern std::atomic<int> g_nServer;     // chosen server record 1-10, 0 for none
 extern std::atomic<bool> g_bUpdating;  // a patch step is downloading or installing
 extern std::atomic<int> g_bCancel;     // 1: the user asked to cancel the running download
 
+// A list as the update server sent it, and its signature file's text (empty without keys).
+struct ReceivedList {
+    std::string body;
+    std::string signature;
+};
+// The three lists as received, in the order svl.evp, ipl.evp, vsl.evp: what the list cache
+// keeps, so that kept lists are checked against their signatures again when they are read.
+inline constexpr const char* kListNames[3] = {"svl.evp", "ipl.evp", "vsl.evp"};
+extern std::array<ReceivedList, 3> g_receivedLists;
+
 // URL of the archive the next patch step fetches (worker thread only once start-up is over).
 extern std::string g_strPatchUrl;
 

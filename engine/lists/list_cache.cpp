@@ -10,14 +10,19 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/utf8_text.h"
 #include "files/crc32.h"
 #include "lists/launcher_state.h"
 #include "lists/quoted_fields.h"
+#include "signature/content_hash.h"
+#include "signature/signature_check.h"
 
 // The file: a first line naming the format, then each list as "<byte count>\n<bytes>\n" (the
-// server list as UTF-16 little-endian), then "crc <CRC-32 of everything before>\n".
+// server list as UTF-16 little-endian), then (from format 2 on) each list as received and its
+// signature file in the same form, then "crc <CRC-32 of everything before>\n".
 namespace {
-constexpr std::string_view kMagic = "zorv-lists 1\n";
+constexpr std::string_view kMagic = "zorv-lists 2\n";
+constexpr std::string_view kMagicUnsigned = "zorv-lists 1\n";  // written by older launchers
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
 
 std::string Utf16Bytes(const std::u16string& text) {
@@ -101,10 +106,29 @@ std::optional<std::string> ReadCacheFile(const std::filesystem::path& path) {
     ::close(fd);
     return content;
 }
+// A byte list as the state holds it: cut at its first NUL.
+std::string ByteList(const std::string& body) {
+    return body.substr(0, body.find('\0'));
+}
+
+// Every kept list is what its kept body gives, and every body's signature holds.
+bool SignedAsKept(const CachedLists& lists, const PublisherKeys& keys) {
+    if (lists.serverList != DecodeUtf8Text(lists.received[0].body) ||
+        lists.ipList != ByteList(lists.received[1].body) ||
+        lists.versionList != ByteList(lists.received[2].body))
+        return false;
+    for (std::size_t i = 0; i < lists.received.size(); ++i) {
+        const ReceivedList& list = lists.received[i];
+        if (VerifySignature(keys, kListNames[i], HashContent(list.body), list.signature) !=
+            SignatureStatus::Good)
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 CachedLists ListsInState() {
-    return {g_strServerList, g_strIpList, g_strVersionList};
+    return {g_strServerList, g_strIpList, g_strVersionList, g_receivedLists};
 }
 
 void SaveListCache(const std::filesystem::path& gameDir, const CachedLists& lists) {
@@ -112,6 +136,10 @@ void SaveListCache(const std::filesystem::path& gameDir, const CachedLists& list
     AppendPart(content, Utf16Bytes(lists.serverList));
     AppendPart(content, lists.ipList);
     AppendPart(content, lists.versionList);
+    for (const ReceivedList& list : lists.received) {
+        AppendPart(content, list.body);
+        AppendPart(content, list.signature);
+    }
     content += CrcLine(content);
 
     const std::filesystem::path target = gameDir / kListCacheName;
@@ -135,18 +163,28 @@ void SaveListCache(const std::filesystem::path& gameDir, const CachedLists& list
     }
 }
 
-std::optional<CachedLists> LoadListCache(const std::filesystem::path& gameDir) {
+std::optional<CachedLists> LoadListCache(const std::filesystem::path& gameDir,
+                                         const PublisherKeys& keys) {
     const std::optional<std::string> content = ReadCacheFile(gameDir / kListCacheName);
-    if (!content || content->compare(0, kMagic.size(), kMagic) != 0) return std::nullopt;
+    if (!content) return std::nullopt;
+    const bool withReceived = content->compare(0, kMagic.size(), kMagic) == 0;
+    if (!withReceived &&
+        (!keys.empty() || content->compare(0, kMagicUnsigned.size(), kMagicUnsigned) != 0))
+        return std::nullopt;
     std::size_t pos = kMagic.size();
     std::string server;
     CachedLists lists;
     if (!ReadPart(*content, pos, server) || server.size() % 2 != 0 ||
         !ReadPart(*content, pos, lists.ipList) || !ReadPart(*content, pos, lists.versionList))
         return std::nullopt;
+    for (ReceivedList& list : lists.received)
+        if (withReceived &&
+            (!ReadPart(*content, pos, list.body) || !ReadPart(*content, pos, list.signature)))
+            return std::nullopt;
     if (content->compare(pos, std::string::npos, CrcLine(content->substr(0, pos))) != 0)
         return std::nullopt;
     lists.serverList = Utf16Text(server);
+    if (!keys.empty() && !SignedAsKept(lists, keys)) return std::nullopt;
     return lists;
 }
 
@@ -154,6 +192,7 @@ int UseCachedLists(const CachedLists& lists) {
     g_strServerList = lists.serverList;
     g_strIpList = lists.ipList;
     g_strVersionList = lists.versionList;
+    g_receivedLists = lists.received;
     g_anServerQuotes.fill(kNoQuote);
     g_anIpQuotes.fill(kNoQuote);
     g_anVersionQuotes.fill(kNoQuote);

@@ -38,20 +38,25 @@ std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem:
                               const std::string& userAgent, const ListFetchOptions& options,
                               const PublisherKeys& keys) {
     const std::string body = FetchList(baseUrl + kServerListPath, userAgent, options);
-    RequireListSignature(keys, baseUrl + kServerListPath, "svl.evp", body, userAgent);
+    const std::string signature =
+        RequireListSignature(keys, baseUrl + kServerListPath, "svl.evp", body, userAgent);
     const auto local = dir / "svl.evp";
     WriteWholeFile(local, body);
     std::u16string text = ReadUtf8TextFile(local);
     std::error_code ignored;
     std::filesystem::remove(local, ignored);
     g_strServerList = text;
+    g_receivedLists[0] = {body, signature};
     return text;
 }
 
 void LoadByteList(const std::string& url, std::string& target, const std::string& userAgent,
                   const ListFetchOptions& options, const PublisherKeys& keys) {
     std::string body = FetchList(url, userAgent, options);
-    RequireListSignature(keys, url, ListPathOfUrl(url), body, userAgent);
+    const std::string path = ListPathOfUrl(url);
+    const std::string signature = RequireListSignature(keys, url, path, body, userAgent);
+    for (std::size_t i = 1; i < std::size(kListNames); ++i)
+        if (path == kListNames[i]) g_receivedLists[i] = {body, signature};
     const auto nul = body.find('\0');
     if (nul != std::string::npos) body.resize(nul);
     target = std::move(body);

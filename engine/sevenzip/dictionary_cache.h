@@ -22,6 +22,12 @@ public:
     // will hold (a larger kept dictionary is lent whole), for the caller's memory budget.
     std::size_t KeepFor(std::size_t bytes);
 
+    // Frees the kept dictionary.
+    void Clear() { Drop(); }
+
+    // The bytes of the dictionary kept between runs (0 when none is kept).
+    std::size_t Kept() const { return keptSize_; }
+
     // For lzma_stream::allocator; valid as long as this cache lives.
     const lzma_allocator* Allocator() const { return &allocator_; }
 

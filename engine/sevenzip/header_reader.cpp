@@ -1,5 +1,6 @@
 #include "sevenzip/header_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -135,9 +136,21 @@ struct Digests {
     std::vector<std::uint32_t> crc;
 };
 
+// Defined flags for `n` values of `width` bytes each, `after` bytes past the flags: no more
+// may be defined than the bytes left can hold, so nothing is allocated for values that are not
+// there (a few bytes of header could otherwise claim millions).
+std::vector<bool> ReadDefinedValues(Reader& r, std::uint64_t n, std::size_t width,
+                                    std::size_t after = 0) {
+    std::vector<bool> defined = ReadDefined(r, n);
+    const auto count = static_cast<std::uint64_t>(std::count(defined.begin(), defined.end(), true));
+    if (r.Remaining() < after || count > (r.Remaining() - after) / width)
+        Damaged("the header ends early");
+    return defined;
+}
+
 Digests ReadDigests(Reader& r, std::uint64_t n) {
     Digests d;
-    d.defined = ReadDefined(r, n);
+    d.defined = ReadDefinedValues(r, n, 4);
     d.crc.assign(d.defined.size(), 0);
     for (std::size_t i = 0; i < d.defined.size(); ++i)
         if (d.defined[i]) d.crc[i] = r.UInt32();
@@ -480,7 +493,8 @@ std::vector<std::string> ReadNames(Reader& r, std::uint64_t count) {
 void ReadFilesInfo(Reader& r, Index& index, const StreamsInfo& streams) {
     const std::uint64_t numFiles = r.Number();
     if (numFiles > kMaxEntries) Unsupported("more than a million files");
-    if (numFiles > r.Remaining() / 2) Damaged("more files than the header can name");
+    // Each name takes a character and its terminator at least, two bytes each.
+    if (numFiles > r.Remaining() / 4) Damaged("more files than the header can name");
     std::vector<bool> emptyStream(static_cast<std::size_t>(numFiles), false);
     std::vector<bool> emptyFile;
     std::uint64_t numEmpty = 0;
@@ -513,14 +527,14 @@ void ReadFilesInfo(Reader& r, Index& index, const StreamsInfo& streams) {
                 names = ReadNames(sub, numFiles);
                 break;
             case kMTime:
-                mtimeDefined = ReadDefined(sub, numFiles);
+                mtimeDefined = ReadDefinedValues(sub, numFiles, 8, 1);
                 if (sub.Byte() != 0) Unsupported("times stored elsewhere");
                 mtimes.assign(mtimeDefined.size(), 0);
                 for (std::size_t i = 0; i < mtimes.size(); ++i)
                     if (mtimeDefined[i]) mtimes[i] = sub.UInt64();
                 break;
             case kWinAttributes:
-                attribDefined = ReadDefined(sub, numFiles);
+                attribDefined = ReadDefinedValues(sub, numFiles, 4, 1);
                 if (sub.Byte() != 0) Unsupported("attributes stored elsewhere");
                 attribs.assign(attribDefined.size(), 0);
                 for (std::size_t i = 0; i < attribs.size(); ++i)
@@ -589,8 +603,9 @@ std::vector<std::uint8_t> UnpackHeader(const ByteSource& source, const std::uint
     const Folder folder = PlaceFolders(info, packedEnd)[0];
     if (folder.unpackSize > kMaxHeaderSize) Unsupported("an end header over 64 MiB");
     if (folder.unpackSize == 0) Damaged("an empty packed header");
+    // Grown as the bytes come: a few packed bytes may claim the whole limit.
     std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(folder.unpackSize));
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(folder.unpackSize, 1u << 20)));
     DecodeRun run;
     run.packOffset = folder.packOffset;
     run.packSize = folder.packSize;

@@ -122,28 +122,46 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
 
     auto worker = [&] {
         DictionaryCache dictionaries;
+        // The worker's kept dictionary stays counted in the budget between its runs: memory a
+        // waiting worker holds is memory no other run may take.
+        std::uint64_t held = 0;
+        auto release = [&] {  // with `mutex` held
+            inUse -= held;
+            held = 0;
+            freed.notify_all();
+        };
         for (;;) {
             DecodeJob job;
             std::vector<FilePart>* written;
             std::uint64_t cost;
             {
                 std::unique_lock lock(mutex);
-                if (failed) return;
+                if (failed) return release();
                 try {
-                    if (!planner.Next(job)) return;
+                    if (!planner.Next(job)) return release();
                 } catch (...) {
                     fail(std::current_exception());
-                    return;
+                    return release();
                 }
                 written = &parts.emplace_back();
                 const std::uint64_t kept = dictionaries.KeepFor(job.dictionary);
+                if (dictionaries.Kept() == 0) release();  // too small for this run: freed
                 cost = std::min(job.memory + kept, kMemoryBudget);
-                while (inUse > 0 && inUse + cost > kMemoryBudget && !failed) {
+                if (held > 0 && inUse - held + cost > kMemoryBudget) {
+                    // No room yet: wait holding nothing, so that no two workers ever wait for
+                    // each other's kept dictionaries.
+                    dictionaries.Clear();
+                    release();
+                    cost = std::min(job.memory, kMemoryBudget);
+                }
+                while (inUse > held && inUse - held + cost > kMemoryBudget && !failed) {
                     freed.wait_for(lock, std::chrono::milliseconds(20));
                     if (stop && stop->load()) fail(std::make_exception_ptr(ExtractStopped()));
                 }
-                if (failed) return;
-                inUse += cost;
+                if (failed) return release();
+                // The kept dictionary is now part of this run's cost.
+                inUse = inUse - held + cost;
+                held = 0;
             }
             try {
                 PartWriter writer(dirFd, index, paths, job.folder, job.unpackOffset, *written);
@@ -159,6 +177,8 @@ std::deque<std::vector<FilePart>> RunJobs(const ByteSource& source, const Index&
             {
                 std::lock_guard lock(mutex);
                 inUse -= cost;
+                held = std::min<std::uint64_t>(dictionaries.Kept(), kMemoryBudget);
+                inUse += held;
             }
             freed.notify_all();
         }

@@ -78,6 +78,20 @@ std::uint64_t DecoderDictionary(const Folder& folder, const DecodeRun& run) {
     return 0;
 }
 
+std::uint64_t LargestDictionary(const Index& index) {
+    std::uint64_t largest = 0;
+    for (const Folder& folder : index.folders) {
+        if (folder.method == Method::Lzma && folder.props.size() != 5)
+            Damaged("bad LZMA properties");
+        if (folder.method == Method::Lzma2 && folder.props.size() != 1)
+            Damaged("bad LZMA2 properties");
+        DecodeRun whole;
+        whole.unpackSize = folder.unpackSize;
+        largest = std::max(largest, DecoderDictionary(folder, whole));
+    }
+    return largest;
+}
+
 void DecodeRunTo(const ByteSource& source, const Folder& folder, const DecodeRun& run,
                  const OutputSink& sink, const std::atomic<bool>* stop,
                  const std::atomic<bool>* abort, DictionaryCache* dictionaries) {

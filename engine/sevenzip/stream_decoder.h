@@ -28,6 +28,10 @@ struct DecodeRun {
 // The dictionary a run's decoder allocates (0 for Copy): what the buffers of a decode cost.
 std::uint64_t DecoderDictionary(const Folder& folder, const DecodeRun& run);
 
+// The largest dictionary any run of the archive's folders can ask for: each folder's declared
+// dictionary, cut to what the folder unpacks. Throws ExtractError for properties out of range.
+std::uint64_t LargestDictionary(const Index& index);
+
 // Decodes `run` of `folder`. The whole packed run must be used up and exactly unpackSize bytes
 // come out; anything else throws ExtractError ("damaged"). Checks `stop` (and `abort`, set by a
 // sibling that failed) between blocks and throws ExtractStopped when set. With `dictionaries`,

@@ -401,6 +401,33 @@ TEST_F(LauncherWindow, WithoutTheServerTheKeptListsOfferTheServers) {
     EXPECT_EQ(g_nServer, 2);  // the item table still picks its server
 }
 
+// Every text fits the status line as the panel's font draws it: the offline text whole, a long
+// error from the server cut with "…" (whole in text() and in the run log).
+TEST_F(LauncherWindow, TheStatusLineDrawsEveryTextWithinItsWidth) {
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    ASSERT_TRUE(window.Create());
+    StatusLabel* line = window.Panel()->StatusLine();
+    const QString longError =
+        QString::fromUtf8("Không tải được tập tin cập nhật: ") + QString(220, QChar(u'ữ'));
+    const struct {
+        QString text;
+        bool whole;
+    } cases[] = {
+        {QString::fromUtf8(texts::kUsingSavedLists), true},
+        {QString::fromUtf8(status::kDownloaded), true},
+        {longError, false},
+    };
+    for (const auto& c : cases) {
+        line->setText(c.text);
+        const QString shown = line->ShownText();
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width())
+            << c.text.toStdString();
+        EXPECT_EQ(shown == c.text, c.whole) << shown.toStdString();
+        EXPECT_EQ(line->text(), c.text);
+    }
+    EXPECT_TRUE(line->ShownText().endsWith(QChar(0x2026)));
+}
+
 TEST_F(LauncherWindow, WebViewsStayDarkAndShowTheirOwnPageWhenTheSiteIsDown) {
     LauncherSettings settings = Settings();
     settings.siteBaseUrl = "http://127.0.0.1:" + std::to_string(ClosedPort());

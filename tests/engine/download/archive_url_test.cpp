@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "download/url_redaction.h"
+
 TEST(ArchiveUrl, EscapesWhatCannotStandInAPath) {
     const struct {
         const char* name;
@@ -44,4 +46,24 @@ TEST(ArchiveUrl, LocalNameIsTheLastComponentUnescaped) {
     // What is fetched is saved under the name the list gave, whatever it holds.
     for (const char* name : {"a b.7z", "a%41.7z", "x#y.7z", "R\xe1\xbb\x93ng.7z"})
         EXPECT_EQ(LocalArchiveName(PatchUrl("http://h", std::string("sub/") + name)), name);
+}
+
+TEST(UrlRedaction, CredentialsLeaveEveryAddress) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"http://user:pw@h:8717/Launcher/svl.evp", "http://h:8717/Launcher/svl.evp"},
+        {"tải https://a:b@c.d thất bại: 404", "tải https://c.d thất bại: 404"},
+        {"two: http://u:p@a/ and ftp://v@b", "two: http://a/ and ftp://b"},
+        {"http://:p@h", "http://h"},
+        {"http://u:p@@h/x", "http://h/x"},
+        {"\"http://u:p@h\"", "\"http://h\""},
+        {"http://h/path@x?q=a@b", "http://h/path@x?q=a@b"},  // not in the authority
+        {"user:pw@h, no address", "user:pw@h, no address"},
+        {"://u@h", "://u@h"},
+        {"http://", "http://"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StripUrlCredentials(c.text), c.shown) << c.text;
 }

@@ -13,6 +13,8 @@
 #include "files/staging_folder.h"
 #include "flow/patch_step.h"
 #include "flow/status_texts.h"
+#include "hostile_archive.h"
+#include "install/archive_extract.h"
 #include "install/staged_archive.h"
 #include "install/streaming_extract.h"
 #include "signature/content_hash.h"
@@ -232,5 +234,48 @@ TEST_F(StreamingInstall, OnlyTheDownloadedBytesWholeAndSoundAreStaged) {
         }
         EXPECT_FALSE(AnyStaging(game.path()));
         EXPECT_EQ(fs::exists(game / "data/first.bin"), c.fault == Fault::None);
+    }
+}
+
+// Before the signature is known the bytes are anybody's: an archive that asks for a larger
+// dictionary or more entries than the unchecked budget allows is never decoded while it
+// downloads, so no staging folder appears; it is extracted once whole (and signed).
+TEST_F(StreamingInstall, ArchivesBeyondTheUncheckedBudgetWaitForTheWholeFile) {
+    std::vector<HandEntry> many{{"data/first.bin", first}, {"data/second.bin", second}};
+    for (int i = 0; i < 70'000; ++i) many.push_back({"many/" + std::to_string(i), ""});
+    fs::create_directories(ArchivePath("many.7z").parent_path());
+    WriteHand7z(ArchivePath("many.7z"), many);
+    MakeArchive("dictionary.7z", {{"data/first.bin", first + second + std::string(72u << 20, 'z')}},
+                "-mx1 -md=128m");
+    for (const char* name : {"dictionary.7z", "many.7z"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(game / "data");
+        const std::string archive = ReadFile(ArchivePath(name));
+        const fs::path file = scratch / name;
+        {
+            StreamingExtract streaming(
+                file, name, game.path(),
+                [&](std::uint64_t offset, std::size_t size, const std::atomic<bool>&) {
+                    return std::vector<std::uint8_t>(archive.begin() + offset,
+                                                     archive.begin() + offset + size);
+                },
+                nullptr);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            streaming.Begin(archive.size());
+            constexpr std::size_t kPiece = 256 * 1024;
+            for (std::size_t at = 0; at < archive.size(); at += kPiece) {
+                const std::size_t n = std::min(kPiece, archive.size() - at);
+                ASSERT_EQ(::pwrite(fd, archive.data() + at, n, at), static_cast<ssize_t>(n));
+                streaming.Bytes(archive.data() + at, n);
+                if (at == 4 * kPiece) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_FALSE(AnyStaging(game.path())) << at;
+            }
+            ::close(fd);
+            EXPECT_EQ(streaming.Finish(), nullptr);
+        }
+        EXPECT_FALSE(AnyStaging(game.path()));
+        ExtractArchive(file, game.path());
+        EXPECT_EQ(ReadFile(game / "data/first.bin").substr(0, first.size()), first);
     }
 }

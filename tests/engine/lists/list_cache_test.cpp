@@ -8,8 +8,13 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "files/crc32.h"
 #include "lists/launcher_state.h"
 #include "lists/quoted_fields.h"
+#include "signature/content_hash.h"
+#include "signature/public_key.h"
+#include "signature/secret_key.h"
+#include "signature/signature_check.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +79,7 @@ TEST(ListCache, TakesNothingFromADamagedFile) {
         cases.emplace_back("bit flipped at " + std::to_string(at), flipped);
     }
     cases.emplace_back("trailing bytes", good + "x");
-    cases.emplace_back("another format", "zorv-lists 2\n" + good.substr(13));
+    cases.emplace_back("another format", "zorv-lists 3\n" + good.substr(13));
     cases.emplace_back("a size past the end", "zorv-lists 1\n999999999\nabc\n");
     cases.emplace_back("a size beyond any number", "zorv-lists 1\n99999999999999999999999\n");
     cases.emplace_back("a negative size", "zorv-lists 1\n-1\n\n");
@@ -136,4 +141,58 @@ TEST(ListCache, KeptListsAreIndexedLikeAFreshLoad) {
     EXPECT_EQ(g_anVersionQuotes, versions);
     ExpectSame(ListsInState(), lists);
     ResetLauncherState("http://127.0.0.1:1");
+}
+
+// With publisher keys, kept lists are taken only when the kept bodies carry signatures that
+// hold and the kept lists are what those bodies give: a cache written by hand (its CRC made to
+// match), by an older launcher or under another key is not trusted offline.
+TEST(ListCache, WithKeysKeptListsMustStillBeSigned) {
+    TempDir game;
+    const SecretKey publisher = SecretKey::Generate();
+    const SecretKey stranger = SecretKey::Generate();
+    PublisherKeys keys;
+    std::string why;
+    ASSERT_TRUE(ParsePublicKeyList(PublicKeyText(publisher.Public()), keys, why)) << why;
+    const std::string bodies[3] = {"\"R\xe1\xbb\x93ng\" \"0A1B2C3D\" \"-s 1\" \"i1.7z\"\n",
+                                   "\"bin/a.dll\" \"1234ABCD\" \"a.7z\"", "\"p1.7z\"\n"};
+    auto signedBy = [&](const SecretKey& key) {
+        CachedLists lists{u"\"R\u1ed3ng\" \"0A1B2C3D\" \"-s 1\" \"i1.7z\"\n", bodies[1], bodies[2]};
+        for (int i = 0; i < 3; ++i)
+            lists.received[i] = {bodies[i], SignFile(key, kListNames[i], HashContent(bodies[i]))};
+        return lists;
+    };
+
+    SaveListCache(game.path(), signedBy(publisher));
+    const auto loaded = LoadListCache(game.path(), keys);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->serverList, signedBy(publisher).serverList);
+    EXPECT_EQ(loaded->received[2].body, bodies[2]);
+
+    CachedLists swapped = signedBy(publisher);
+    swapped.versionList = "\"evil.7z\"\n";
+    CachedLists swappedBody = signedBy(publisher);
+    swappedBody.received[1].body = swappedBody.ipList = "\"bin/a.dll\" \"00000000\" \"e.7z\"";
+    CachedLists unsignedLists = signedBy(publisher);
+    for (ReceivedList& list : unsignedLists.received) list.signature.clear();
+    const struct {
+        const char* what;
+        CachedLists lists;
+    } refused[] = {
+        {"a kept list swapped", swapped},
+        {"a kept body swapped", swappedBody},
+        {"signed by another key", signedBy(stranger)},
+        {"no signatures kept", unsignedLists},
+        {"no bodies kept (an older cache)", CachedLists{u"\"A\"", "", ""}},
+    };
+    for (const auto& c : refused) {
+        SaveListCache(game.path(), c.lists);
+        EXPECT_FALSE(LoadListCache(game.path(), keys)) << c.what;
+        EXPECT_TRUE(LoadListCache(game.path())) << c.what << " (without keys)";
+    }
+    // A cache of the first format holds no bodies: taken without keys only.
+    const std::string v1 = "zorv-lists 1\n0\n\n0\n\n0\n\n";
+    WriteFile(game / kListCacheName,
+              v1 + "crc " + ChecksumText(CCrc32::Compute(v1.data(), v1.size())) + "\n");
+    EXPECT_TRUE(LoadListCache(game.path()));
+    EXPECT_FALSE(LoadListCache(game.path(), keys));
 }
