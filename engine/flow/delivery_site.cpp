@@ -1,5 +1,6 @@
 #include "flow/delivery_site.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "delivery/local_record.h"
@@ -9,6 +10,10 @@
 #include "signature/signature_fetch.h"
 
 SiteAccess DeliveryAccess(const UpdateContext& ctx) {
+    // A fresh step, as every patch step is: a cancel of an earlier one is over. Closing sets the
+    // stop flag first, so a close is never lost here.
+    std::atomic<int>& cancel = ctx.cancel ? *ctx.cancel : g_bCancel;
+    cancel = 0;
     SiteAccess site;
     site.bases.push_back(ctx.baseUrl);
     site.bases.insert(site.bases.end(), ctx.mirrors.begin(), ctx.mirrors.end());
@@ -20,13 +25,21 @@ SiteAccess DeliveryAccess(const UpdateContext& ctx) {
 }
 
 std::optional<SiteRecord> CheckSiteRecord(const UpdateContext& ctx, const SiteAccess& site) {
+    const std::uint64_t kept = ReadKeptSerial(ctx.gameDir);
     std::optional<std::string> text;
     try {
-        text = FetchSiteFile(site, kSiteRecordPath, kMaxSiteRecordBytes);
+        // A few tries, as for a list: the version archives are tried again anyway.
+        SiteAccess once = site;
+        once.retry.maxTries = std::min(site.retry.maxTries, 3);
+        text = FetchSiteFile(once, kSiteRecordPath, kMaxSiteRecordBytes);
     } catch (const SignatureError& e) {
         throw DeliveryRefused(e.what());
+    } catch (const NetworkError&) {
+        // No record to be had: the version archives go on as they always did, unless this
+        // folder has taken signed records before (then the run fails on the server's error).
+        if (site.flags.Raised() || (kept > 0 && !site.keys.empty())) throw;
+        return std::nullopt;
     }
-    const std::uint64_t kept = ReadKeptSerial(ctx.gameDir);
     if (!text) {
         // A folder that has seen signed records takes no site without one.
         if (kept > 0 && !site.keys.empty())

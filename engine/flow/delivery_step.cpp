@@ -24,6 +24,7 @@ struct PlayReenabler {
 DeliveryOutcome Fail(const UpdateContext& ctx, const std::string& text, bool network) {
     ctx.ui->SetStatusText(ShortenStatusError(text));
     if (network) ctx.ui->SetCloseCaption(status::kCloseAfterError);
+    ctx.ui->SetPlayEnabled(true);
     g_bUpdating = false;
     return DeliveryOutcome::Failed;
 }
