@@ -12,7 +12,7 @@ PUBLISH=$BUILD/tools/zorv-publish
 UPDATE=$BUILD/tools/zorv-update
 mkdir -p "$WORK"
 cd "$WORK"
-rm -rf site game small
+rm -rf site game small key.txt pub.txt
 if [ ! -f big.7z ]; then
     mkdir -p big/data
     python3 -c "
