@@ -77,7 +77,8 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
             continue;
         }
         files.push_back(&e);
-        requests.push_back({e.path, purpose == PlanPurpose::Verify ? 0u : target.pieceSize});
+        // Verify compares the pieces' hashes (signed as the whole hash is), on every core.
+        requests.push_back({e.path, target.pieceSize, purpose == PlanPurpose::Verify});
     }
     const std::vector<LocalFile> local = HashLocalFiles(gameDir, requests, stop);
     if (stop && stop->load()) {
@@ -87,7 +88,14 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ManifestEntry& e = *files[i];
         const LocalFile& have = local[i];
-        if (have.present && have.size == e.size && have.whole == e.hash) continue;
+        const bool holds =
+            have.present && have.size == e.size &&
+            (purpose == PlanPurpose::Verify
+                 ? std::equal(
+                       have.pieces.begin(), have.pieces.end(), e.pieces.begin(), e.pieces.end(),
+                       [](const ContentHash& a, const ManifestPiece& b) { return a == b.hash; })
+                 : have.whole == e.hash);
+        if (holds) continue;
         FilePlan p;
         p.entry = &e;
         p.state = have.present ? FileState::Changed : FileState::Missing;
@@ -102,8 +110,10 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
 
     if (purpose == PlanPurpose::Update && previous) {
         std::vector<std::string> goneFolders;
+        std::set<std::string_view> kept;
+        for (const ManifestEntry& e : target.entries) kept.insert(e.path);
         for (const ManifestEntry& e : previous->entries) {
-            if (e.playerFile || target.Find(e.path)) continue;
+            if (e.playerFile || kept.count(e.path)) continue;
             if (e.folder)
                 goneFolders.push_back(e.path);
             else if (IsFileOrLink(gameDir / e.path))

@@ -22,6 +22,9 @@ struct LocalFile {
 struct LocalFileRequest {
     std::string path;             // relative, normal form
     std::uint32_t pieceSize = 0;  // 0: the whole hash only
+    // The pieces' hashes only, no whole hash: the pieces of one file are then hashed on every
+    // core at once (a verify of one large file is not held to one core).
+    bool piecesOnly = false;
 };
 
 // Hashes each requested file under `gameDir`. A file that cannot be opened reads as missing. The

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "atomic_write.h"
@@ -29,6 +30,8 @@ namespace {
 
 // Files larger than this get no delta: the reference would not fit a decoder's window.
 constexpr std::uint64_t kMaxDeltaFile = 1ull << 30;
+// Files up to this size also get a delta from the version before OLD, decoded from the site.
+constexpr std::uint64_t kMaxSecondDeltaFile = 64ull << 20;
 
 class OpenFile {
 public:
@@ -93,6 +96,28 @@ std::vector<std::uint64_t> FrameSizes(const std::string& object) {
     return sizes;
 }
 
+// The bytes of a file of an earlier version from its object on the site; empty when it is not
+// there, is larger than `maxBytes` or does not hold.
+std::string DecodeSiteObject(const fs::path& launcher, const ContentHash& hash,
+                             std::uint64_t maxBytes) {
+    const fs::path path = launcher / ObjectPath(hash);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > maxBytes + (maxBytes >> 4))
+        return {};
+    const std::string object = ReadWhole(path);
+    std::string bytes;
+    try {
+        FrameStreamDecoder decoder([&](const char* d, std::size_t n) {
+            if (bytes.size() + n > maxBytes) throw std::length_error("too large");
+            bytes.append(d, n);
+        });
+        decoder.Feed(object.data(), object.size());
+    } catch (const std::exception&) {
+        return {};
+    }
+    return HashContent(bytes) == hash ? bytes : std::string();
+}
+
 bool IsPlayerFile(const std::string& path, const std::vector<std::string>& globs) {
     return std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
         return ::fnmatch(glob.c_str(), path.c_str(), 0) == 0;
@@ -143,6 +168,10 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
     if (previous.pieceSize == kDefaultPieceSize)
         for (const ManifestEntry& e : previous.entries)
             if (!e.folder) known.emplace(e.hash, &e);
+
+    std::map<std::string, const ManifestEntry*> previousByPath;
+    for (const ManifestEntry& e : previous.entries)
+        if (!e.folder) previousByPath.emplace(e.path, &e);
 
     Manifest manifest;
     manifest.version = version;
@@ -222,6 +251,27 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
                     e.deltas.push_back({from, size});
             }
         }
+        // A delta from the version before OLD too, when that file is small enough to decode
+        // from its object on the site: players who skipped a version still get a delta.
+        const auto before = previousByPath.find(e.path);
+        if (!e.playerFile && e.size > 0 && e.size <= kMaxSecondDeltaFile &&
+            before != previousByPath.end())
+            for (const ManifestDelta& d : before->second->deltas) {
+                if (d.from == e.hash ||
+                    std::any_of(e.deltas.begin(), e.deltas.end(),
+                                [&](const ManifestDelta& x) { return x.from == d.from; }))
+                    continue;
+                const std::string older = DecodeSiteObject(launcher, d.from, kMaxSecondDeltaFile);
+                if (older.empty()) continue;
+                const fs::path deltaPath = launcher / DeltaPath(d.from, e.hash);
+                const std::string delta = EncodeDelta(older, bytes);
+                if (delta.size() >= e.ObjectSize()) continue;
+                if (WriteOnce(deltaPath, delta)) {
+                    ++result.deltas;
+                    result.deltaBytes += delta.size();
+                }
+                e.deltas.push_back({d.from, delta.size()});
+            }
         manifest.entries.push_back(std::move(e));
     }
     result.manifest = launcher / ManifestPath(version);
