@@ -139,6 +139,8 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--work", default="/tmp/zorv-delivery-bench")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--keep-site", action="store_true",
+                        help="use the site of an earlier run (the publish figure is not taken)")
     args = parser.parse_args()
     publish = os.path.join(args.build, "tools", "zorv-publish")
     update = os.path.join(args.build, "tools", "zorv-update")
@@ -148,16 +150,18 @@ def main():
     v1, v2, site = (os.path.join(work, n) for n in ("v1", "v2", "site"))
     empty = os.path.join(work, "empty")
     os.makedirs(empty, exist_ok=True)
-    shutil.rmtree(site, ignore_errors=True)
-    run("%s init %s" % (publish, site))
-    run("%s version %s --from %s --to %s" % (publish, site, empty, v1))
-    out = run("%s version %s --from %s --to %s" % (publish, site, v1, v2)).stdout
-    line = [l for l in out.splitlines() if l.startswith("archive in")][0]
-    archive_s = float(line.split()[2])
-    delivery_s = float(line.split("delivery data in ")[1].split()[0])
-    write(os.path.join(work, "item.csv"), b"id,name\n")
-    run("%s server %s --name S --item-table %s --arg -s" % (publish, site,
-                                                            os.path.join(work, "item.csv")))
+    archive_s = delivery_s = None
+    if not (args.keep_site and os.path.isdir(site)):
+        shutil.rmtree(site, ignore_errors=True)
+        run("%s init %s" % (publish, site))
+        run("%s version %s --from %s --to %s" % (publish, site, empty, v1))
+        out = run("%s version %s --from %s --to %s" % (publish, site, v1, v2)).stdout
+        line = [l for l in out.splitlines() if l.startswith("archive in")][0]
+        archive_s = float(line.split()[2])
+        delivery_s = float(line.split("delivery data in ")[1].split()[0])
+        write(os.path.join(work, "item.csv"), b"id,name\n")
+        run("%s server %s --name S --item-table %s --arg -s" % (publish, site,
+                                                                os.path.join(work, "item.csv")))
     patch2 = os.path.getsize(os.path.join(site, "Launcher/dat/patch2.7z"))
 
     server = subprocess.Popen([sys.executable, SERVER, "--root", site], stdout=subprocess.PIPE,
@@ -183,8 +187,9 @@ def main():
         mem_limit = min(2 * info["largest"] / 1024 + 128 * 1024, 1 << 20)
         print("memory: peak %.0f MiB, limit %.0f MiB: %.2fx" % (rss / 1024, mem_limit / 1024,
                                                                  rss / mem_limit))
-        print("publish: delivery data %.2f s, 7z patch %.2f s: %.2fx (limit 1.5x)" % (
-            delivery_s, archive_s, delivery_s / archive_s))
+        if archive_s:
+            print("publish: delivery data %.2f s, 7z patch %.2f s: %.2fx (limit 1.5x)" % (
+                delivery_s, archive_s, delivery_s / archive_s))
 
         # Repair: three 4 KiB spots in the data file, size and times kept.
         path = os.path.join(player, "data/world.dat")
