@@ -118,7 +118,10 @@ TEST_F(DownloadFolderFlow, ResumedArchiveThatFailsItsCrcIsFetchedWholeOnce) {
                           ResumeRecord{PatchUrl(server.base(), "v1.7z"), good.size(), "", ""}));
     EXPECT_EQ(UpdateThreadProc(Quick()), FlowResult::UpToDate) << ui.LastStatus();
     EXPECT_EQ(ReadFile(game / "game.ver"), "1");
-    const auto requests = server.Requests();
+    // The archive's requests (the flow also asks for the site record, which this site lacks).
+    std::vector<LoggedRequest> requests;
+    for (const LoggedRequest& r : server.Requests())
+        if (r.path.rfind("/Launcher/dat/", 0) == 0) requests.push_back(r);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].range, "bytes=200000-");
     EXPECT_EQ(requests[1].range, "");
