@@ -10,7 +10,7 @@ import re
 import sys
 
 # Bottom first: a folder may include its own headers and those of the folders before it.
-ENGINE_FOLDERS = ["base", "files", "download", "signature", "sevenzip", "install", "delivery", "lists", "flow"]
+ENGINE_FOLDERS = ["platform", "base", "files", "download", "signature", "sevenzip", "install", "delivery", "lists", "flow"]
 MAX_LOOSE_FILES = 6
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 QT = re.compile(r"^Q[A-Za-z]+(/|$)|^qt", re.I)

@@ -91,7 +91,7 @@ recipe_isal() {
     ./autogen.sh >/dev/null 2>&1
     cross_configure
     make -j"$JOBS" libisal.la
-    make install-libLTLIBRARIES install-pkgincludeHEADERS install-includeHEADERS
+    make install-libLTLIBRARIES install-pkgincludeHEADERS
 }
 
 recipe_gtest() {  # from the sources Debian ships in /usr/src/googletest

@@ -1,11 +1,15 @@
 #include "flow/client_launch.h"
 
+#ifdef _WIN32
+#include "platform/detached_process.h"
+#else
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 std::string LaunchStamp(std::chrono::system_clock::time_point now, long long offset) {
     const long long seconds =
@@ -32,6 +36,14 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
 bool LaunchClient(const std::filesystem::path& gameDir, const std::string& argument,
                   const std::string& stamp, const std::string& runner) {
     const std::filesystem::path client = gameDir / kClientFileName;
+#ifdef _WIN32
+    // One command line, exactly the one built here, as the client has always been given it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(client, error)) return false;
+    const std::string line = std::string(kClientFileName) + " " + argument + " " + stamp;
+    if (!runner.empty()) return StartDetachedProcess({}, runner + " " + line, gameDir);
+    return StartDetachedProcess(client, line, gameDir);
+#else
     struct stat st {};
     if (::stat(client.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
@@ -67,4 +79,5 @@ bool LaunchClient(const std::filesystem::path& gameDir, const std::string& argum
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0;
+#endif
 }

@@ -34,7 +34,11 @@ std::string ArchiveText(archive* a, const char* fallback) {
 Reader OpenArchive(const fs::path& path) {
     Reader reader(archive_read_new());
     archive_read_support_format_7zip(reader.get());
+#ifdef _WIN32
+    if (archive_read_open_filename_w(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK)
+#else
     if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK)
+#endif
         throw ExtractError(path.filename().string() + ": " +
                            ArchiveText(reader.get(), "not a readable 7z archive"));
     return reader;
@@ -128,8 +132,12 @@ void StageEntries(const fs::path& archivePath, const std::vector<PlannedEntry>& 
             throw ExtractError(archivePath.filename().string() + ": changed while it was read");
         const PlannedEntry& plan = planned[index++];
 
+#ifdef _WIN32
+        archive_entry_copy_pathname_w(entry, (staging / plan.name).c_str());  // UTF-16 there
+#else
         const std::string stagedPath = (staging / plan.name).string();
         archive_entry_set_pathname(entry, stagedPath.c_str());
+#endif
         // The staged copy is written for this process alone; the final bits are set before the
         // move, and a folder must stay writable to let its files out.
         archive_entry_set_filetype(entry, plan.directory ? AE_IFDIR : AE_IFREG);

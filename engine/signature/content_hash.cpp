@@ -1,32 +1,19 @@
 #include "signature/content_hash.h"
 
-#include <openssl/evp.h>
+ContentHasher::ContentHasher() = default;
 
-#include <new>
-
-ContentHasher::ContentHasher() : context_(EVP_MD_CTX_new()) {
-    if (!context_) throw std::bad_alloc();
-    Restart();
-}
-
-ContentHasher::~ContentHasher() {
-    EVP_MD_CTX_free(context_);
-}
+ContentHasher::~ContentHasher() = default;
 
 void ContentHasher::Restart() {
-    EVP_DigestInit_ex(context_, EVP_sha256(), nullptr);
+    sha_.Restart();
 }
 
 void ContentHasher::Update(const void* data, std::size_t size) {
-    EVP_DigestUpdate(context_, data, size);
+    sha_.Update(data, size);
 }
 
 ContentHash ContentHasher::Final() {
-    ContentHash hash{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context_, hash.data(), &length);
-    Restart();
-    return hash;
+    return sha_.Final();
 }
 
 ContentHash HashContent(std::string_view bytes) {

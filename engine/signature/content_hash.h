@@ -1,6 +1,7 @@
 // The hash that a signature covers: SHA-256 of a file's bytes, fed piece by piece as they
-// arrive, so a download is hashed while it is written and never read back. OpenSSL's SHA-256
-// uses the processor's SHA instructions where it has them and keeps up with a fast download.
+// arrive, so a download is hashed while it is written and never read back. The system's SHA-256
+// (OpenSSL's on Linux, which uses the processor's SHA instructions where it has them and keeps
+// up with a fast download; BCrypt on Windows).
 #pragma once
 
 #include <array>
@@ -8,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-using ContentHash = std::array<unsigned char, 32>;
+#include "platform/sha256.h"
 
-struct evp_md_ctx_st;
+using ContentHash = std::array<unsigned char, 32>;
 
 class ContentHasher {
 public:
@@ -26,7 +27,7 @@ public:
     ContentHash Final();
 
 private:
-    evp_md_ctx_st* context_;
+    Sha256 sha_;
 };
 
 // The hash of one whole buffer.

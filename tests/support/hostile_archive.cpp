@@ -11,7 +11,11 @@
 void WriteRaw7z(const std::filesystem::path& path, const std::vector<RawEntry>& entries) {
     archive* a = archive_write_new();
     archive_write_set_format_7zip(a);
+#ifdef _WIN32
+    if (archive_write_open_filename_w(a, path.c_str()) != ARCHIVE_OK)
+#else
     if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK)
+#endif
         throw std::runtime_error("cannot create " + path.string());
     for (const auto& e : entries) {
         archive_entry* entry = archive_entry_new();

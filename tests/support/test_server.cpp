@@ -3,15 +3,17 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
+extern char** environ;
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 size_t Collect(char* data, size_t size, size_t count, void* user) {
@@ -43,6 +45,56 @@ ForwardProxy::ForwardProxy() {
     Spawn(ZORV_FORWARD_PROXY_SCRIPT, {});
 }
 
+#ifdef _WIN32
+// Under Wine, the servers and commands run on the Linux side (tests/support/linux_side.py), at the
+// address the test script gives in ZORV_LINUX_SIDE.
+namespace {
+std::string LinuxSide(const std::string& path) {
+    const char* at = std::getenv("ZORV_LINUX_SIDE");
+    if (!at || !*at)
+        throw std::runtime_error("ZORV_LINUX_SIDE is not set (scripts/test-windows.sh)");
+    return at + path;
+}
+
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+long long JsonNumber(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\": ");
+    if (at == std::string::npos) throw std::runtime_error("the Linux side answered " + json);
+    return std::stoll(json.substr(at + key.size() + 4));
+}
+}  // namespace
+
+void TestServer::Spawn(const char* script, const std::vector<std::string>& args) {
+    std::string body = "{\"script\": " + JsonText(script) + ", \"args\": [";
+    for (std::size_t i = 0; i < args.size(); ++i) body += (i ? ", " : "") + JsonText(args[i]);
+    const std::string reply = Request(LinuxSide("/start"), &(body += "]}"));
+    pid_ = static_cast<pid_t>(JsonNumber(reply, "id"));
+    port_ = static_cast<int>(JsonNumber(reply, "port"));
+    if (port_ <= 0) throw std::runtime_error("the test server did not start");
+}
+
+TestServer::~TestServer() {
+    if (pid_ <= 0) return;
+    try {
+        const std::string body = "{\"id\": " + std::to_string(pid_) + "}";
+        Request(LinuxSide("/stop"), &body);
+    } catch (const std::exception&) {
+    }
+}
+
+int RunCommand(const std::string& command) {
+    const std::string body = "{\"command\": " + JsonText(command) + "}";
+    return static_cast<int>(JsonNumber(Request(LinuxSide("/run"), &body), "status"));
+}
+#else
 void TestServer::Spawn(const char* script, const std::vector<std::string>& args) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -82,6 +134,8 @@ TestServer::~TestServer() {
     }
     if (lifeline_ >= 0) ::close(lifeline_);
 }
+
+#endif
 
 std::string TestServer::base() const {
     return "http://127.0.0.1:" + std::to_string(port_);
@@ -162,11 +216,13 @@ std::vector<std::string> TestServer::RequestedPaths() const {
     return paths;
 }
 
+#ifndef _WIN32
 int RunCommand(const std::string& command) {
     const int status = std::system(command.c_str());
     if (status == -1) throw std::runtime_error("cannot run: " + command);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
+#endif
 
 void Make7z(const std::filesystem::path& archive, const std::filesystem::path& from,
             const std::vector<std::string>& entries, const std::string& extraOptions) {

@@ -313,7 +313,7 @@ TEST_F(Extraction, ReadOnlyFoldersInstallWhole) {
 TEST_F(Extraction, EveryByteOfSoundArchivesIsInstalled) {
     const std::vector<File> files = {
         {"Dữ liệu/Tệp tin ấy.txt", "Xin chào thế giới"},
-        {"Dữ liệu/con/sâu/nữa.bin", RandomBytes(300000, 1)},
+        {"Dữ liệu/con cá/sâu/nữa.bin", RandomBytes(300000, 1)},
         {"data/keep.txt", "replaced"},
         {"data/big.bin", RandomBytes(1500000, 2)},
         {"with space & 'quote'.txt", "q"},
