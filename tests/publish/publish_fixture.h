@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "files/crc32.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -32,6 +33,34 @@ protected:
                                       Q(work / "out.txt") + " 2>&1");
         out = ReadFile(work / "out.txt");
         return status;
+    }
+
+    // A new key pair: the secret key into `file`; answers the public key's text.
+    std::string Keygen(const std::filesystem::path& file) {
+        EXPECT_EQ(Publish("keygen " + Q(file)), 0) << out;
+        const std::size_t at = out.find("zorv1:");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    }
+
+    // Everything under `root`, hidden files included: relative path -> kind, mode and bytes
+    // (their size and checksum past 120), or a link's target. Equal snapshots: nothing was changed.
+    static std::map<std::string, std::string> Contents(const std::filesystem::path& root) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            struct stat st {};
+            ::lstat(e.path().c_str(), &st);
+            std::string value = std::to_string(st.st_mode) + ":";
+            if (S_ISREG(st.st_mode)) {
+                const std::string bytes = ReadFile(e.path());
+                value += bytes.size() <= 120
+                             ? bytes
+                             : std::to_string(bytes.size()) + " bytes, CRC " +
+                                   ChecksumText(CCrc32::Compute(bytes.data(), bytes.size()));
+            }
+            if (S_ISLNK(st.st_mode)) value += std::filesystem::read_symlink(e.path()).string();
+            out[e.path().lexically_relative(root).generic_string()] = value;
+        }
+        return out;
     }
 
     // Writes `tree` under `dir` (folders made as needed, then each file's mode set).

@@ -17,7 +17,7 @@ fs::path SiblingTempPath(const fs::path& path) {
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
-void WriteFileReplacing(const fs::path& path, const std::string& bytes) {
+fs::path WriteFileBeside(const fs::path& path, const std::string& bytes) {
     const fs::path temp = SiblingTempPath(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw PublishError(temp.string() + ": " + std::strerror(errno));
@@ -34,8 +34,17 @@ void WriteFileReplacing(const fs::path& path, const std::string& bytes) {
     }
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
+        ::unlink(temp.c_str());
+        throw PublishError(path.string() + ": " + std::strerror(err));
+    }
+    return temp;
+}
+
+void WriteFileReplacing(const fs::path& path, const std::string& bytes) {
+    const fs::path temp = WriteFileBeside(path, bytes);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
         throw PublishError(path.string() + ": " + std::strerror(err));
     }

@@ -47,10 +47,12 @@ const std::vector<Command>& CommandTable() {
          false,
          RunKeygen},
         {"sign",
-         "SITE --key KEYFILE",
-         "sign every list and archive of a site (SITE/Launcher/...sig)",
-         {"--key"},
-         {},
+         "SITE --key KEYFILE [--public-key KEY]... [FILE]...",
+         "sign a site's lists, archives, record and manifests (Launcher/...sig): those whose\n"
+         "      signature holds under the key or a --public-key, and each FILE named once checked\n"
+         "      (vsl.evp, dat/patch1.7z); never through a link; prints the SHA-256 of each",
+         {"--key", "--public-key"},
+         {"--public-key"},
          false,
          RunSign},
     };

@@ -53,8 +53,15 @@ TEST_F(PublishAndUpdate, SignedSiteUpdatesAndTamperedArchiveIsRefused) {
     WriteFile(game / "local/common/table/item_1.csv", "item");
     WriteFile(game / "client.exe", "old client");
     WriteFile(game / "game.ver", "0");
-    ASSERT_EQ(Publish("sign " + Quoted(site.path()) + " --key " + Quoted(keyFile)), 0)
-        << out << err;
+    // sign vouches only for what still carries a signature that holds: the files changed by hand
+    // are refused and named, and signed once named.
+    const std::string sign = "sign " + Quoted(site.path()) + " --key " + Quoted(keyFile);
+    EXPECT_EQ(Publish(sign), 1) << out << err;
+    EXPECT_NE(err.find("Launcher/vsl.evp.sig: chữ ký không khớp với nội dung"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Launcher/dat/v1.7z.sig: không tìm thấy chữ ký"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(site / "Launcher/dat/v1.7z.sig"));
+    ASSERT_EQ(Publish(sign + " vsl.evp svl.evp dat/v1.7z dat/item.7z"), 0) << out << err;
     EXPECT_EQ(Publish("verify " + Quoted(site.path()) + " --public-key " + publicKey), 0) << out;
     EXPECT_EQ(Publish("verify " + server.base() + " --public-key " + publicKey), 0) << out;
 
@@ -63,6 +70,12 @@ TEST_F(PublishAndUpdate, SignedSiteUpdatesAndTamperedArchiveIsRefused) {
     MakeArchive("v1.7z", {{"client.exe", "evil client"}});
     EXPECT_NE(Publish("verify " + Quoted(site.path()) + " --public-key " + publicKey), 0);
     EXPECT_NE(out.find("Launcher/dat/v1.7z.sig"), std::string::npos) << out;
+    // Signing the site again (after a key leak, say) does not vouch for the swapped archive.
+    const std::string sigBefore = ReadFile(ArchivePath("v1.7z.sig"));
+    EXPECT_EQ(Publish(sign), 1) << out << err;
+    EXPECT_NE(err.find("Launcher/dat/v1.7z.sig: chữ ký không khớp với nội dung"), std::string::npos)
+        << err;
+    EXPECT_EQ(ReadFile(ArchivePath("v1.7z.sig")), sigBefore);
     const FolderSnapshot before = SnapshotFolder(game.path(), {".zorv-lock"});
     EXPECT_EQ(Update("--public-key " + publicKey), 1);
     EXPECT_NE(err.find("Tập tin cập nhật không có chữ ký hợp lệ: dat/v1.7z"), std::string::npos)
