@@ -27,10 +27,11 @@ protected:
     std::filesystem::path Site() const { return work / "site"; }
     static std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
-    // Runs `zorv-publish <args>`; answers its exit status.
-    int Publish(const std::string& args) {
-        const int status = RunCommand(std::string(ZORV_PUBLISH_BINARY) + " " + args + " >" +
-                                      Q(work / "out.txt") + " 2>&1");
+    // Runs `zorv-publish <args>` (with `env`, "NAME=value ...", in front); answers its exit
+    // status.
+    int Publish(const std::string& args, const std::string& env = "") {
+        const int status = RunCommand(env + " " + std::string(ZORV_PUBLISH_BINARY) + " " + args +
+                                      " >" + Q(work / "out.txt") + " 2>&1");
         out = ReadFile(work / "out.txt");
         return status;
     }

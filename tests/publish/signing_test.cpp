@@ -1,5 +1,6 @@
 // Signing with zorv-publish: sign vouches only for files whose signature still holds (or that the
-// publisher names once checked) and follows no link.
+// publisher names once checked) and follows no link; a writing command given --key checks the
+// site's signatures before any work and changes nothing when it cannot sign what it leaves.
 #include <functional>
 
 #include "publish_fixture.h"
@@ -72,6 +73,15 @@ protected:
         WriteTree(work / "evil", {{"client.exe", {"evil client\n"}}});
         fs::remove(Launcher("dat/patch1.7z"));
         Make7z(Launcher("dat/patch1.7z"), work / "evil", {"client.exe"});
+    }
+
+    // The game with one file more, in a folder of its own.
+    std::string Next(const std::string& dir) {
+        if (!fs::exists(work / dir)) {
+            fs::copy(game, work / dir, fs::copy_options::recursive);
+            WriteFile(work / dir / "data/new.txt", "new in " + dir + "\n");
+        }
+        return Q(work / dir);
     }
 };
 
@@ -212,6 +222,117 @@ TEST_F(Signing, SignPrintsTheHashOfEachFileItSigns) {
                   std::string::npos)
             << path << "\n"
             << out;
+}
+
+struct SignedWrite {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<std::string()> command;  // after "zorv-publish "
+    std::vector<std::string> expected;     // each must appear in the output
+};
+
+// With --key, a writing command first checks that everything the site keeps is signed with that
+// key; when it is not, the command changes nothing and says what to run.
+TEST_F(Signing, WritingCommandsCheckTheSignaturesFirst) {
+    const std::string site = Q(Site());
+    const std::string table = Q(game / "local/common/table/item_1.csv");
+    const std::string k = " --key " + Q(key);
+    const std::vector<SignedWrite> cases = {
+        {"a version while a list's signature does not hold",
+         [this] { WriteFile(Launcher("svl.evp"), ReadFile(Launcher("svl.evp")) + "\r\n"); },
+         [&] { return "version " + site + " --from " + Q(game) + " --to " + Next("v2") + k; },
+         {"Launcher/svl.evp.sig: chữ ký không khớp với nội dung", "zorv-publish sign "}},
+        {"a server signed with a key the site is not signed with",
+         [] {},
+         [&] {
+             return "server " + site + " --name S2 --item-table " + table + " --arg -s2 --key " +
+                    Q(otherKey);
+         },
+         {"Launcher/svl.evp.sig: chữ ký của khóa không được công nhận", "zorv-publish sign "}},
+        {"a file check while an archive was swapped",
+         [this] { SwapArchive(); },
+         [&] { return "check " + site + " --game " + Q(game) + " data/a.txt" + k; },
+         {"Launcher/dat/patch1.7z.sig: chữ ký không khớp với nội dung"}},
+        {"--sign-unsigned-lists with an unsigned archive",
+         [this] { fs::remove(Launcher("dat/patch1.7z.sig")); },
+         [&] {
+             return "version " + site + " --from " + Q(game) + " --to " + Next("v3") + k +
+                    " --sign-unsigned-lists";
+         },
+         {"Launcher/dat/patch1.7z.sig: không tìm thấy chữ ký"}},
+        {"--sign-unsigned-lists with a list whose signature does not hold",
+         [this] { WriteFile(Launcher("svl.evp"), ReadFile(Launcher("svl.evp")) + "\r\n"); },
+         [&] {
+             return "server " + site + " --name S2 --item-table " + table + " --arg -s2" + k +
+                    " --sign-unsigned-lists";
+         },
+         {"Launcher/svl.evp.sig: chữ ký không khớp với nội dung"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        c.prepare();
+        const auto before = Contents(Site());
+        EXPECT_EQ(Publish(c.command()), 1) << out;
+        for (const auto& e : c.expected) EXPECT_NE(out.find(e), std::string::npos) << out;
+        EXPECT_EQ(Contents(Site()), before) << out;
+    }
+}
+
+// Without --key on a signed site the command writes, and says which signatures no longer hold
+// and how to sign them.
+TEST_F(Signing, AnUnsignedWriteOnASignedSiteSaysWhatToSign) {
+    ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(game) + " --to " + Next("v2")), 0)
+        << out;
+    EXPECT_NE(out.find("warning: "), std::string::npos) << out;
+    EXPECT_NE(out.find("zorv-publish sign "), std::string::npos) << out;
+    EXPECT_NE(out.find(" vsl.evp dat/patch2.7z"), std::string::npos) << out;
+}
+
+// The publisher who made a site without a key and then adds a signed version: nothing is
+// written until the lists are signed, first by sign or as part of the command.
+TEST_F(PublishFixture, ASiteMadeWithoutAKeyIsSignedBeforeASignedVersion) {
+    const fs::path game = work / "game", empty = work / "empty";
+    WriteTree(game, {{"client.exe", {"client\n"}}});
+    fs::create_directories(empty);
+    const std::string publicKey = Keygen(work / "k.key");
+    const std::string k = " --key " + Q(work / "k.key");
+    const std::string version = " --from " + Q(empty) + " --to " + Q(game) + k;
+
+    ASSERT_EQ(Publish("init " + Q(Site())), 0) << out;
+    const auto before = Contents(Site());
+    EXPECT_EQ(Publish("version " + Q(Site()) + version), 1) << out;
+    for (const char* e :
+         {"Launcher/svl.evp.sig: không tìm thấy chữ ký", "Launcher/ipl.evp.sig",
+          "Launcher/vsl.evp.sig", "svl.evp ipl.evp vsl.evp", "--sign-unsigned-lists"})
+        EXPECT_NE(out.find(e), std::string::npos) << e << "\n" << out;
+    EXPECT_EQ(Contents(Site()), before);
+
+    // Signed as part of the command.
+    ASSERT_EQ(Publish("version " + Q(Site()) + version + " --sign-unsigned-lists"), 0) << out;
+    EXPECT_NE(out.find("Launcher/svl.evp: signed"), std::string::npos) << out;
+    EXPECT_EQ(Publish("verify " + Q(Site()) + " --public-key " + publicKey), 0) << out;
+
+    // Or by sign first, which names the lists it will not sign unnamed.
+    const fs::path other = work / "other-site";
+    ASSERT_EQ(Publish("init " + Q(other)), 0) << out;
+    EXPECT_EQ(Publish("sign " + Q(other) + k), 1) << out;
+    EXPECT_NE(out.find("Launcher/vsl.evp.sig: không tìm thấy chữ ký"), std::string::npos) << out;
+    ASSERT_EQ(Publish("sign " + Q(other) + k + " svl.evp ipl.evp vsl.evp"), 0) << out;
+    ASSERT_EQ(Publish("version " + Q(other) + version), 0) << out;
+    EXPECT_EQ(Publish("verify " + Q(other) + " --public-key " + publicKey), 0) << out;
+}
+
+TEST_F(PublishFixture, UsageShowsTheSigningOptions) {
+    ASSERT_EQ(Publish("--help"), 0) << out;
+    EXPECT_NE(out.find("zorv-publish init SITE [--key KEYFILE [--sign-unsigned-lists]]"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("zorv-publish sign SITE --key KEYFILE [--public-key KEY]... [FILE]..."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Publish("init"), 2);
+    EXPECT_NE(out.find("--key KEYFILE"), std::string::npos) << out;
 }
 
 }  // namespace

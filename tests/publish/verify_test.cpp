@@ -1,5 +1,6 @@
 // verify finds every problem that would keep a player from updating cleanly, each with where it
-// is; the writing commands refuse input that would break a list, and change nothing then.
+// is; the writing commands refuse input that would break a list, and change nothing then, nor
+// when they cannot finish for any other reason.
 #include <functional>
 
 #include "files/crc32.h"
@@ -285,6 +286,69 @@ TEST_F(Verify, WritingCommandsRefuseWhatWouldBreakAListAndChangeNothing) {
     EXPECT_EQ(Publish("server " + Q(Site()) + " --name A --item-table " + item + " --arg x"), 1);
     EXPECT_NE(out.find("repair the list first"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(Lists("svl.evp")), "\"a\" \"b\" \"c");
+}
+
+struct UnfinishedWrite {
+    const char* name;
+    std::function<void()> prepare;
+    std::string command;                // after "zorv-publish "
+    std::string env;                    // in front of the command
+    std::vector<std::string> expected;  // each must appear in the output
+};
+
+// A command that cannot finish (checked before any work, or found when what it made is checked)
+// exits 1 and leaves the site exactly as it was: no archive, no list, no signature, no temporary.
+TEST_F(Verify, WritingCommandsThatCannotFinishChangeNothing) {
+    const std::string site = Q(Site());
+    const std::string item = Q(game / "local/common/table/item_1.csv");
+    const std::string key = Q(work / "publisher.key");
+    Keygen(work / "publisher.key");
+    WriteFile(work / "not-a.key", "not a key\n");
+    // The game with one file more, in a folder of its own.
+    const auto next = [this](const std::string& dir) {
+        fs::copy(game, work / dir, fs::copy_options::recursive);
+        WriteFile(work / dir / "data/new.txt", "new in " + dir + "\n");
+        return Q(work / dir);
+    };
+    WriteTree(work / "outside", {{"game.ini", {"from outside the game\n"}}});
+    const std::vector<UnfinishedWrite> cases = {
+        {"a --key file that holds no key",
+         [&] {},
+         "version " + site + " --from " + Q(game) + " --to " + next("v-badkey") + " --key " +
+             Q(work / "not-a.key"),
+         "",
+         {"--key"}},
+        {"a version signed on a site whose files carry no signature",
+         [&] {},
+         "version " + site + " --from " + Q(game) + " --to " + next("v-key") + " --key " + key,
+         "",
+         {"Launcher/vsl.evp.sig: không tìm thấy chữ ký",
+          "Launcher/dat/patch1.7z.sig: không tìm thấy chữ ký", "zorv-publish sign "}},
+        {"a server signed on a site whose files carry no signature",
+         [&] {},
+         "server " + site + " --name S2 --item-table " + item + " --arg -s2 --key " + key,
+         "",
+         {"Launcher/svl.evp.sig: không tìm thấy chữ ký", "zorv-publish sign "}},
+        {"a file check signed on a site whose files carry no signature",
+         [&] {},
+         "check " + site + " --game " + Q(game) + " data/a.txt --key " + key,
+         "",
+         {"Launcher/ipl.evp.sig: không tìm thấy chữ ký", "zorv-publish sign "}},
+        {"a version on a site that names a missing archive",
+         [&] { fs::remove(Dat("fix_bin_engine.dll.7z")); },
+         "version " + site + " --from " + Q(game) + " --to " + next("v-missing"),
+         "",
+         {"Launcher/dat/fix_bin_engine.dll.7z: missing", "nothing was changed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        c.prepare();
+        const auto before = Contents(Site());
+        EXPECT_EQ(Publish(c.command, c.env), 1) << out;
+        for (const auto& e : c.expected) EXPECT_NE(out.find(e), std::string::npos) << out;
+        EXPECT_EQ(Contents(Site()), before) << out;
+    }
 }
 
 // 7-Zip on its own puts the ARM64 filter on ARM64 executables, which the launcher's extractor

@@ -19,8 +19,8 @@ const std::vector<std::string>& ArchiveSettings() {
     return settings;
 }
 
-void MakeArchive(const fs::path& archive, const fs::path& fromDir,
-                 const std::vector<std::string>& entries) {
+fs::path MakeArchiveBeside(const fs::path& archive, const fs::path& fromDir,
+                           const std::vector<std::string>& entries) {
     if (entries.empty()) throw PublishError(archive.string() + ": nothing to put in it");
     const fs::path sevenZip = FindProgram("7zz");
     if (sevenZip.empty()) throw PublishError("7zz (7-Zip) is not installed: apt-get install 7zip");
@@ -39,7 +39,7 @@ void MakeArchive(const fs::path& archive, const fs::path& fromDir,
         }
         if (!list) throw PublishError(listFile.string() + ": cannot be written");
     }
-    // Made under a name of its own beside the target, renamed into place once whole.
+    // Made under a name of its own beside the target.
     fs::path temp = SiblingTempPath(archive);
     temp += ".7z";
     std::vector<std::string> args = {"7zz", "a"};
@@ -54,7 +54,14 @@ void MakeArchive(const fs::path& archive, const fs::path& fromDir,
         throw PublishError("7zz failed (exit " + std::to_string(result.exitCode) + ") making " +
                            archive.string() + ":\n" + result.output);
     }
+    return temp;
+}
+
+void MakeArchive(const fs::path& archive, const fs::path& fromDir,
+                 const std::vector<std::string>& entries) {
+    const fs::path temp = MakeArchiveBeside(archive, fromDir, entries);
     if (::rename(temp.c_str(), archive.c_str()) != 0) {
+        std::error_code ec;
         fs::remove(temp, ec);
         throw PublishError(archive.string() + ": cannot be renamed into place");
     }

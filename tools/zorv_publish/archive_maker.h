@@ -26,3 +26,9 @@ const std::vector<std::string>& ArchiveSettings();
 // PATH, without a shell; throws PublishError with 7-Zip's own output when it fails.
 void MakeArchive(const std::filesystem::path& archive, const std::filesystem::path& fromDir,
                  const std::vector<std::string>& entries);
+
+// The same, made whole under a hidden name beside `archive`, which is answered; putting it in
+// place (or removing it) is left to the caller.
+std::filesystem::path MakeArchiveBeside(const std::filesystem::path& archive,
+                                        const std::filesystem::path& fromDir,
+                                        const std::vector<std::string>& entries);

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "archive_maker.h"
 #include "archive_names.h"
-#include "atomic_write.h"
 #include "commands.h"
 #include "files/crc32.h"
 #include "files/entry_names.h"
@@ -37,6 +35,7 @@ int RunCheck(const Invocation& args) {
     const SiteLayout site{args.words[0]};
     if (!fs::is_directory(site.Dat()))
         throw PublishError(site.root.string() + ": no site here (zorv-publish init makes one)");
+    SiteWrite write(site, args);  // with --key, the site's signatures are checked first
     SiteLists lists = ReadSiteLists(site);
 
     struct Pending {
@@ -79,13 +78,10 @@ int RunCheck(const Invocation& args) {
     }
     const std::string listText = FormatFileCheckList(lists.fileChecks);  // refuses before work
 
-    std::vector<fs::path> written;
+    write.Replace(site.FileCheckList(), listText);
     for (const auto& p : toMake) {
-        MakeArchive(site.Archive(p.archive), *game, {p.path});
-        written.push_back(site.Archive(p.archive));
+        write.MakeArchive(p.archive, *game, {p.path});
         std::printf("%s: repaired by %s\n", p.path.c_str(), p.archive.c_str());
     }
-    WriteFileReplacing(site.FileCheckList(), listText);
-    written.push_back(site.FileCheckList());
-    return FinishWrite(site, written, args);
+    return write.Finish();
 }

@@ -2,10 +2,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "atomic_write.h"
 #include "commands.h"
 #include "finish_write.h"
-#include "publish_error.h"
 
 namespace fs = std::filesystem;
 
@@ -15,18 +13,16 @@ int RunInit(const Invocation& args) {
         return kExitUsage;
     }
     const SiteLayout site{args.words[0]};
-    std::error_code ec;
-    fs::create_directories(site.Dat(), ec);
-    if (ec) throw PublishError(site.Dat().string() + ": " + ec.message());
-    std::vector<fs::path> written;
+    SiteWrite write(site, args);
     for (const fs::path& list : {site.ServerList(), site.FileCheckList(), site.VersionList()}) {
-        if (fs::exists(list)) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(list, ec))) {
             std::printf("%s: kept as it is\n", list.string().c_str());
             continue;
         }
-        WriteFileReplacing(list, "");
-        written.push_back(list);
+        write.Replace(list, "");
     }
-    std::printf("site ready in %s\n", site.root.string().c_str());
-    return FinishWrite(site, written, args);
+    const int status = write.Finish();
+    if (status == kExitOk) std::printf("site ready in %s\n", site.root.string().c_str());
+    return status;
 }

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "archive_maker.h"
 #include "archive_names.h"
-#include "atomic_write.h"
 #include "commands.h"
 #include "files/crc32.h"
 #include "finish_write.h"
@@ -26,6 +24,7 @@ int RunServer(const Invocation& args) {
     const SiteLayout site{args.words[0]};
     if (!fs::is_directory(site.Dat()))
         throw PublishError(site.root.string() + ": no site here (zorv-publish init makes one)");
+    SiteWrite write(site, args);  // with --key, the site's signatures are checked first
     std::uint32_t crc = 0;
     if (!fs::is_regular_file(*table) || !CCrc32().FileChecksum(*table, crc))
         throw PublishError(*table + ": cannot be read");
@@ -57,20 +56,17 @@ int RunServer(const Invocation& args) {
     *record = {*name, checksum, *argument, archive};
     const std::string listText = FormatServerList(lists.servers);  // refuses before any work
 
-    std::vector<fs::path> written;
+    write.Replace(site.ServerList(), listText);
     if (!reuse) {
         ScratchFolder scratch;
         const fs::path inside = scratch.path() / kItemTableEntry;
         fs::create_directories(inside.parent_path());
         fs::copy_file(*table, inside);
         fs::permissions(inside, fs::perms(0644));
-        MakeArchive(site.Archive(archive), scratch.path(), {kItemTableEntry});
-        written.push_back(site.Archive(archive));
+        write.MakeArchive(archive, scratch.path(), {kItemTableEntry});
     }
-    WriteFileReplacing(site.ServerList(), listText);
-    written.push_back(site.ServerList());
     std::printf("server %ld \"%s\": item table %s in %s%s\n",
                 static_cast<long>(record - lists.servers.begin() + 1), name->c_str(),
                 checksum.c_str(), archive.c_str(), replacing ? " (replaced)" : "");
-    return FinishWrite(site, written, args);
+    return write.Finish();
 }

@@ -39,6 +39,7 @@ int RunVersion(const Invocation& args) {
         if (!fs::is_directory(dir)) throw PublishError(dir.string() + ": no such folder");
     if (!fs::is_directory(site.Dat()))
         throw PublishError(site.root.string() + ": no site here (zorv-publish init makes one)");
+    SiteWrite write(site, args);  // with --key, the site's signatures are checked first
 
     SiteLists lists = ReadSiteLists(site);
     if (lists.versions.size() >= static_cast<std::size_t>(kMaxVersions))
@@ -64,8 +65,9 @@ int RunVersion(const Invocation& args) {
     std::printf("version %zu: %zu entries, %.1f MiB, into %s\n", lists.versions.size(),
                 change.entries.size(), change.bytes / 1048576.0, name.c_str());
     std::fflush(stdout);
+    write.Replace(site.VersionList(), listText);
     auto started = std::chrono::steady_clock::now();
-    MakeArchive(site.Archive(name), *to, change.entries);
+    write.MakeArchive(name, *to, change.entries);
     const std::chrono::duration<double> archiveTime = std::chrono::steady_clock::now() - started;
     // The delivery data of the whole new tree, beside the archive.
     const auto added = args.values.find("--player-file");
@@ -80,6 +82,7 @@ int RunVersion(const Invocation& args) {
         "deltas (%.1f MiB)\n",
         archiveTime.count(), deliveryTime.count(), delivery.objects,
         delivery.objectBytes / 1048576.0, delivery.deltas, delivery.deltaBytes / 1048576.0);
-    WriteFileReplacing(site.VersionList(), listText);
-    return FinishWrite(site, {site.Archive(name), site.VersionList(), delivery.manifest}, args);
+    write.Adopt(delivery.created);
+    write.Replace(delivery.manifest, delivery.manifestText);
+    return write.Finish();
 }

@@ -25,7 +25,8 @@ namespace {
 // Reads files of "Launcher/" from a folder or over HTTP.
 class DeliveryReader {
 public:
-    explicit DeliveryReader(const std::string& site) {
+    DeliveryReader(const std::string& site, const std::map<std::string, std::string>& staged)
+        : staged_(staged) {
         if (site.rfind("http://", 0) == 0 || site.rfind("https://", 0) == 0) {
             base_ = site;
             while (!base_.empty() && base_.back() == '/') base_.pop_back();
@@ -40,6 +41,8 @@ public:
     }
 
     std::optional<std::string> Read(const std::string& path) {
+        const auto staged = staged_.find(path);
+        if (staged != staged_.end()) return staged->second;
         fs::path local = root_ / path;
         if (scratch_) {
             local = scratch_->path() / "fetched";
@@ -60,6 +63,7 @@ public:
     }
 
 private:
+    const std::map<std::string, std::string>& staged_;
     fs::path root_;
     std::string base_;
     std::optional<ScratchFolder> scratch_;
@@ -170,9 +174,10 @@ void CheckManifest(DeliveryReader& reader, const std::string& path, const std::s
 }  // namespace
 
 std::vector<SiteProblem> VerifyDelivery(const std::string& site, SiteSource& source,
-                                        const PublisherKeys& keys, bool newestOnly) {
+                                        const PublisherKeys& keys, bool newestOnly,
+                                        const std::map<std::string, std::string>& staged) {
     std::vector<SiteProblem> problems;
-    DeliveryReader reader(site);
+    DeliveryReader reader(site, staged);
     auto checkSignature = [&](const std::string& path, const std::string& bytes) {
         if (keys.empty()) return;
         const SignatureStatus status =

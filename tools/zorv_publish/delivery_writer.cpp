@@ -55,14 +55,30 @@ std::string ReadWhole(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Writes a content-named file once: an existing one already holds these bytes.
-bool WriteOnce(const fs::path& path, const std::string& bytes) {
+// Writes a content-named file once: an existing one already holds these bytes. What it makes
+// (the folders on the way, the file) is added to `created`.
+bool WriteOnce(const fs::path& path, const std::string& bytes, std::vector<fs::path>& created) {
     std::error_code ec;
     if (fs::exists(path, ec)) return false;
+    std::vector<fs::path> folders;
+    for (fs::path dir = path.parent_path(); !dir.empty() && !fs::exists(dir, ec);
+         dir = dir.parent_path())
+        folders.push_back(dir);
     fs::create_directories(path.parent_path(), ec);
+    created.insert(created.end(), folders.rbegin(), folders.rend());
     WriteFileReplacing(path, bytes);
+    created.push_back(path);
     return true;
 }
+
+// What a run made, removed again unless the run ends well.
+struct MadeHere {
+    std::vector<fs::path>& created;
+    bool keep = false;
+    ~MadeHere() {
+        if (!keep) RemoveCreated(created);
+    }
+};
 
 // Pieces of `bytes`, each compressed into its own frame, on every core.
 std::vector<std::string> CompressPieces(std::string_view bytes, std::uint32_t pieceSize) {
@@ -152,10 +168,16 @@ std::vector<std::string> SitePlayerGlobs(const SiteLayout& site,
     return globs;
 }
 
+void RemoveCreated(const std::vector<fs::path>& created) {
+    std::error_code ec;
+    for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);
+}
+
 DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs::path& oldDir,
                                   const fs::path& newDir,
                                   const std::vector<std::string>& playerGlobs) {
     DeliveryWritten result;
+    MadeHere made{result.created};
     const fs::path launcher = site.Launcher();
     // The previous manifest: pieces of files that did not change are taken from it.
     Manifest previous;
@@ -219,7 +241,7 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
                          frames[i].size()});
                     joined += frames[i];
                 }
-                if (WriteOnce(object, joined)) {
+                if (WriteOnce(object, joined, result.created)) {
                     ++result.objects;
                     result.objectBytes += joined.size();
                 }
@@ -242,7 +264,7 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
                 } else {
                     const std::string delta = EncodeDelta(oldFile.bytes(), bytes);
                     size = delta.size();
-                    if (size < e.ObjectSize() && WriteOnce(deltaPath, delta)) {
+                    if (size < e.ObjectSize() && WriteOnce(deltaPath, delta, result.created)) {
                         ++result.deltas;
                         result.deltaBytes += size;
                     }
@@ -266,7 +288,7 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
                 const fs::path deltaPath = launcher / DeltaPath(d.from, e.hash);
                 const std::string delta = EncodeDelta(older, bytes);
                 if (delta.size() >= e.ObjectSize()) continue;
-                if (WriteOnce(deltaPath, delta)) {
+                if (WriteOnce(deltaPath, delta, result.created)) {
                     ++result.deltas;
                     result.deltaBytes += delta.size();
                 }
@@ -275,7 +297,7 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
         manifest.entries.push_back(std::move(e));
     }
     result.manifest = launcher / ManifestPath(version);
-    fs::create_directories(result.manifest.parent_path());
-    WriteFileReplacing(result.manifest, FormatManifest(manifest));
+    result.manifestText = FormatManifest(manifest);
+    made.keep = true;
     return result;
 }

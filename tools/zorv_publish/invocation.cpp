@@ -11,7 +11,8 @@ std::optional<std::string> Invocation::Value(const std::string& option) const {
 std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
                                           const std::vector<std::string>& valueOptions,
                                           const std::vector<std::string>& repeatable,
-                                          std::string& error) {
+                                          std::string& error,
+                                          const std::vector<std::string>& flags) {
     auto listed = [](const std::vector<std::string>& list, const std::string& word) {
         return std::find(list.begin(), list.end(), word) != list.end();
     };
@@ -25,6 +26,10 @@ std::optional<Invocation> ParseInvocation(const std::vector<std::string>& args,
         }
         if (arg == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (listed(flags, arg)) {
+            out.flags.insert(arg);
             continue;
         }
         if (!listed(valueOptions, arg)) {

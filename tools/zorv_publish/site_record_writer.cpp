@@ -7,6 +7,7 @@
 #include "atomic_write.h"
 #include "delivery/site_paths.h"
 #include "delivery/site_record.h"
+#include "list_text.h"
 #include "publish_error.h"
 #include "signature/content_hash.h"
 #include "site_lists.h"
@@ -20,7 +21,9 @@ std::string ReadWhole(const fs::path& path) {
 }
 }  // namespace
 
-std::optional<fs::path> RenewSiteRecord(const SiteLayout& site) {
+std::optional<std::string> NextSiteRecord(
+    const SiteLayout& site,
+    const std::function<std::optional<std::string>(const std::string& path)>& read) {
     std::error_code ec;
     if (!fs::is_directory(site.Launcher() / kDeliveryFolder, ec)) return std::nullopt;
     const fs::path path = site.Launcher() / kSiteRecordPath;
@@ -34,16 +37,31 @@ std::optional<fs::path> RenewSiteRecord(const SiteLayout& site) {
     record.time = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-    record.serverList = HashContent(ReadWhole(site.ServerList()));
-    record.fileCheckList = HashContent(ReadWhole(site.FileCheckList()));
-    record.versionList = HashContent(ReadWhole(site.VersionList()));
+    const std::string versionList = read("vsl.evp").value_or("");
+    record.serverList = HashContent(read("svl.evp").value_or(""));
+    record.fileCheckList = HashContent(read("ipl.evp").value_or(""));
+    record.versionList = HashContent(versionList);
     // The newest manifest is that of the last version, when it has one.
-    const int versions = static_cast<int>(ReadSiteLists(site).versions.size());
+    const int versions = ListText::Version(versionList).Records();
     record.manifestVersion = 0;
-    if (versions > 0 && fs::is_regular_file(site.Launcher() / ManifestPath(versions), ec)) {
-        record.manifestVersion = versions;
-        record.manifest = HashContent(ReadWhole(site.Launcher() / ManifestPath(versions)));
+    if (versions > 0) {
+        if (const auto manifest = read(ManifestPath(versions))) {
+            record.manifestVersion = versions;
+            record.manifest = HashContent(*manifest);
+        }
     }
-    WriteFileReplacing(path, FormatSiteRecord(record));
+    return FormatSiteRecord(record);
+}
+
+std::optional<fs::path> RenewSiteRecord(const SiteLayout& site) {
+    const auto text =
+        NextSiteRecord(site, [&](const std::string& name) -> std::optional<std::string> {
+            std::error_code ec;
+            if (!fs::is_regular_file(site.Launcher() / name, ec)) return std::nullopt;
+            return ReadWhole(site.Launcher() / name);
+        });
+    if (!text) return std::nullopt;
+    const fs::path path = site.Launcher() / kSiteRecordPath;
+    WriteFileReplacing(path, *text);
     return path;
 }

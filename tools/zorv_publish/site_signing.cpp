@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "atomic_write.h"
 #include "base/errors.h"
 #include "delivery/site_paths.h"
 #include "publish_error.h"
@@ -203,19 +202,6 @@ std::string SignCommand(const SiteLayout& site, const std::string& keyFile,
         "zorv-publish sign " + ShellWord(site.root.string()) + " --key " + ShellWord(keyFile);
     for (const std::string& path : paths) command += " " + ShellWord(path);
     return command;
-}
-
-void SignSiteFiles(const SiteLayout& site, const std::vector<fs::path>& files,
-                   const SecretKey& key) {
-    const fs::path launcher = fs::absolute(site.Launcher()).lexically_normal();
-    for (const fs::path& file : files) {
-        const fs::path relative =
-            fs::absolute(file).lexically_normal().lexically_relative(launcher);
-        if (relative.empty() || *relative.begin() == "..")
-            throw PublishError(file.string() + ": not under " + launcher.string());
-        WriteFileReplacing(fs::path(file.string() + ".sig"),
-                           SignFile(key, relative.generic_string(), HashFileAt(file.string())));
-    }
 }
 
 std::vector<SiteProblem> VerifySiteSignatures(SiteSource& source, const PublisherKeys& keys) {

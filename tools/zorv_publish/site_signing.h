@@ -4,7 +4,6 @@
 // never signed unless the publisher names it.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,12 +56,6 @@ std::set<std::string> ArchivesNamedBy(const std::string& listName, const std::st
 // KEYFILE svl.evp ..."), the words quoted for a shell where needed.
 std::string SignCommand(const SiteLayout& site, const std::string& keyFile,
                         const std::vector<std::string>& paths);
-
-// Writes "<file>.sig" for each of `files` (lists and archives under the site's Launcher/ folder,
-// full paths), each file read once. Throws PublishError for a file outside Launcher/ or one that
-// cannot be read, FileError when a signature cannot be written.
-void SignSiteFiles(const SiteLayout& site, const std::vector<std::filesystem::path>& files,
-                   const SecretKey& key);
 
 // The signature problems of a site as the launcher with `keys` meets them: each list, and each
 // archive the lists name. A list or archive that is missing altogether is left to the other checks.
