@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -62,6 +63,19 @@ protected:
             out[e.path().lexically_relative(root).generic_string()] = value;
         }
         return out;
+    }
+
+    // A `7zz` that runs `before` (a shell command), then the real 7-Zip, then `after`: the game
+    // tree changed between the tool's own look at it and the archiving, and perhaps changed back.
+    // Answers the environment that puts it first on PATH.
+    std::string SevenZipAround(const std::string& before, const std::string& after = "") {
+        static int made = 0;
+        const std::filesystem::path bin = work / ("bin" + std::to_string(++made));
+        std::filesystem::create_directories(bin);
+        WriteFile(bin / "7zz", "#!/bin/sh\n" + before + "\n(PATH=${PATH#*:} && exec 7zz \"$@\")\n" +
+                                   "status=$?\n" + after + "\nexit $status\n");
+        ::chmod((bin / "7zz").c_str(), 0755);
+        return "PATH=" + Q(bin) + ":\"$PATH\"";
     }
 
     // Writes `tree` under `dir` (folders made as needed, then each file's mode set).

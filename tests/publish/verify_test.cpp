@@ -312,6 +312,31 @@ TEST_F(Verify, WritingCommandsThatCannotFinishChangeNothing) {
     };
     WriteTree(work / "outside", {{"game.ini", {"from outside the game\n"}}});
     const std::vector<UnfinishedWrite> cases = {
+        {"a file check under a linked folder",
+         [&] {
+             WriteTree(work / "linked", {{"bin/engine.dll", {"x"}}});
+             fs::create_symlink(work / "outside", work / "linked/cfg");
+         },
+         "check " + site + " --game " + Q(work / "linked") + " cfg/game.ini",
+         "",
+         {"cfg: a link"}},
+        {"a folder on the way swapped for a link while the archive is made",
+         [&] {
+             WriteTree(work / "swap", {{"cfg/game.ini", {"inside\n"}}});
+         },
+         "check " + site + " --game " + Q(work / "swap") + " cfg/game.ini",
+         SevenZipAround("rm -r " + Q(work / "swap/cfg") + " && ln -s " + Q(work / "outside") + " " +
+                        Q(work / "swap/cfg")),
+         {"7zz failed"}},
+        {"a new file swapped for a link while the archive is made, and back",
+         [&] { next("v-swap"); },
+         "version " + site + " --from " + Q(game) + " --to " + Q(work / "v-swap"),
+         SevenZipAround("mv " + Q(work / "v-swap/data/new.txt") + " " + Q(work / "new.txt") +
+                            " && ln -s " + Q(work / "outside/game.ini") + " " +
+                            Q(work / "v-swap/data/new.txt"),
+                        "rm " + Q(work / "v-swap/data/new.txt") + " && mv " + Q(work / "new.txt") +
+                            " " + Q(work / "v-swap/data/new.txt")),
+         {"Launcher/dat/patch2.7z: the launcher cannot install it", "nothing was changed"}},
         {"a --key file that holds no key",
          [&] {},
          "version " + site + " --from " + Q(game) + " --to " + next("v-badkey") + " --key " +

@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 const std::vector<std::string>& ArchiveSettings() {
     static const std::vector<std::string> settings = {
         "-t7z",      "-m0=LZMA2:c=32m", "-mx=5", "-mf=off", "-mmt=on", "-ms=64m", "-mhe=off",
+        "-snl",  // links stored as links, never followed (and then refused)
         "-spd",  // names are names, never wildcards
         "-r-",   // only what is listed (a listed folder still brings its contents)
         "-scsUTF-8", "-sccUTF-8",       "-bso0", "-bsp0",   "-y",

@@ -17,8 +17,11 @@
 //  -ms=64m             solid blocks of at most 64 MiB, decodable side by side
 //  -m0=LZMA2:c=32m     ... and inside each, LZMA2 blocks of 32 MiB that start afresh
 //  -mhe=off            names readable without a password (and no password is ever given)
-//  no -snl, no -snh    links are stored as the files they point at; publishing refuses them
-//                      before this point anyway
+//  -snl                a link is stored as a link, never followed, and a linked folder on the
+//                      way to a listed name fails the archive: publishing refuses links before
+//                      this point, and the check of what was made refuses any that got in since
+//                      (a game tree changed while it is archived)
+//  no -snh             hard links are stored as files
 const std::vector<std::string>& ArchiveSettings();
 
 // Makes `archive` (which must not exist yet) of `entries`, names relative to `fromDir` in the

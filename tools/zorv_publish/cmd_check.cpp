@@ -1,6 +1,8 @@
 // zorv-publish check SITE --game DIR PATH...: file-check records for game files, each with a
 // repair archive holding the file as it is in DIR. A record of the same path is renewed where it
 // stands.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -24,6 +26,26 @@ std::string GamePath(const std::string& given) {
     return path;
 }
 
+// Why `path` under `game` is no plain file reached through real folders of the game tree.
+std::string WhyNotAGameFile(const fs::path& game, const std::string& path) {
+    fs::path at = game;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        at /= path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const bool last = slash == std::string::npos;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return at.string() + ": cannot be read";
+        if (S_ISLNK(st.st_mode))
+            return at.string() +
+                   ": a link, and a file check follows no link (every folder on the way to the "
+                   "file must be a real folder of the game tree, the file a plain file)";
+        if (last) return at.string() + ": not a plain file";
+        if (!S_ISDIR(st.st_mode)) return at.string() + ": not a folder";
+        start = slash + 1;
+    }
+}
+
 }  // namespace
 
 int RunCheck(const Invocation& args) {
@@ -45,11 +67,12 @@ int RunCheck(const Invocation& args) {
     const CCrc32 crc;
     for (std::size_t i = 1; i < args.words.size(); ++i) {
         const std::string path = GamePath(args.words[i]);
-        const fs::path file = fs::path(*game) / path;
-        if (fs::is_symlink(file) || !fs::is_regular_file(file))
-            throw PublishError(file.string() + ": not a plain file");
+        // Read through real folders of the game tree only, never through a link.
         std::uint32_t value = 0;
-        if (!crc.FileChecksum(file, value)) throw PublishError(file.string() + ": cannot be read");
+        const ChecksumState state = crc.FileChecksumInFolder(*game, path, value);
+        if (state == ChecksumState::Refused) throw PublishError(WhyNotAGameFile(*game, path));
+        if (state != ChecksumState::Done)
+            throw PublishError((fs::path(*game) / path).string() + ": cannot be read");
         const std::string checksum = ChecksumTextUpper(value);
 
         auto record = std::find_if(lists.fileChecks.begin(), lists.fileChecks.end(),
