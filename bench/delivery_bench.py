@@ -224,20 +224,27 @@ def main():
             statistics.median(ours), statistics.median(theirs), statistics.median(ratios)))
 
         # A fresh install against curl -o of as many bytes.
-        ratios = []
+        # Each command starts with nothing of the other's left to write back: a flush inside
+        # one (the version file's) must not pay for the bytes the other wrote.
+        ours, theirs, ratios = [], [], []
         for _ in range(args.runs):
             fresh = os.path.join(work, "fresh")
             shutil.rmtree(fresh, ignore_errors=True)
             os.makedirs(fresh)
             reset(base)
+            os.sync()
             a, _ = peak_rss_of("%s %s --dir %s" % (update, common, fresh))
             fetched = sent(base, "/")
             write(os.path.join(site, "same-size.bin"), os.urandom(fetched))
+            os.sync()
             b, _ = peak_rss_of("curl -s -o %s %s/same-size.bin" % (
                 os.path.join(work, "curl.out"), base))
+            ours.append(a)
+            theirs.append(b)
             ratios.append(a / b)
-        print("install: %.1f MiB fetched, zorv-update against curl -o: %.2fx (limit 1.3x)" % (
-            fetched / MIB, statistics.median(ratios)))
+        print("install: %.1f MiB fetched in %.2f s, curl -o %.2f s: %.2fx (limit 1.3x)" % (
+            fetched / MIB, statistics.median(ours), statistics.median(theirs),
+            statistics.median(ratios)))
     finally:
         server.kill()
 

@@ -4,23 +4,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "delivery/checked_writer.h"
 #include "delivery/hash_text.h"
 #include "delivery/mapped_file.h"
+#include "delivery/object_fetch.h"
 #include "delivery/site_paths.h"
 #include "delivery/zstd_frames.h"
-#include "download/archive_download.h"
 #include "download/download_folder.h"
+#include "download/wakeup.h"
 #include "files/entry_names.h"
 #include "files/file_in_folder.h"
 #include "files/file_move.h"
 #include "files/free_space_check.h"
 #include "files/process_umask.h"
 #include "files/staging_folder.h"
+#include "signature/content_hash.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +38,9 @@ namespace {
 
 // Pieces fetched by one ranged request at most.
 constexpr std::uint64_t kMaxRangeBytes = 8u << 20;
-
-std::string DataMismatch(const std::string& path) {
-    return path + ": dữ liệu tải về không khớp với danh mục";
-}
+// Files fetched at once: the requests' own delays overlap, and the decoding and hashing of one
+// file run beside the transfer of another.
+constexpr unsigned kParallelFiles = 4;
 
 // Makes the folders on the way to `relative` (never through a link), with the manifest's modes.
 void MakeParents(const fs::path& gameDir, const std::string& relative, const Manifest& target) {
@@ -55,46 +64,53 @@ void MakeParents(const fs::path& gameDir, const std::string& relative, const Man
     }
 }
 
-// The decoded bytes of a downloaded object or delta, written and hashed as they arrive. Errors
-// are kept for the end: they cannot leave the transfer's callback.
-class DecodingObserver : public ByteObserver {
+// The partial file of a file fetched from its object or a delta, kept in the download folder
+// between runs: named by the content it will hold, so what a killed run left is a start of it.
+class PartialFile {
 public:
-    DecodingObserver(CheckedWriter& writer, std::string_view reference)
-        : writer_(writer),
-          decoder_([this](const char* d, std::size_t n) { writer_.Write(d, n); }, reference) {}
+    explicit PartialFile(fs::path path) : path_(std::move(path)) {
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) throw FileError(path_.filename().string() + ": " + std::strerror(errno));
+    }
+    ~PartialFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
 
-    void Restart() override {
-        error_.clear();
-        try {
-            decoder_.Restart();
-            writer_.Restart();
-        } catch (const std::exception& e) {
-            error_ = e.what();
-            fileError_ = true;
+    int fd() const { return fd_; }
+    const fs::path& path() const { return path_; }
+
+    // The pieces at the start of the file that hold (read back once, after a killed run).
+    std::size_t HeldPieces(const ManifestEntry& e, std::uint32_t pieceSize) const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return 0;
+        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        std::string buffer;
+        std::size_t held = 0;
+        for (; held < e.pieces.size(); ++held) {
+            const std::uint64_t at = std::uint64_t{held} * pieceSize;
+            const std::size_t length =
+                static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, e.size - at));
+            if (at + length > size) break;
+            buffer.resize(length);
+            if (::pread(fd_, buffer.data(), length, static_cast<off_t>(at)) !=
+                    static_cast<ssize_t>(length) ||
+                HashContent(buffer) != e.pieces[held].hash)
+                break;
         }
+        return held;
     }
-    void Bytes(const void* data, std::size_t size) override {
-        if (!error_.empty()) return;
-        try {
-            decoder_.Feed(data, size);
-        } catch (const FileError& e) {
-            error_ = e.what();
-            fileError_ = true;
-        } catch (const std::exception& e) {
-            error_ = e.what();
-        }
-    }
-    // Throws the kept error; answers whether the bytes ended with a whole frame.
-    bool Finish() {
-        if (fileError_) throw FileError(error_);
-        return error_.empty() && decoder_.AtFrameEnd();
+
+    void Close() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        if (rc != 0) throw FileError(path_.filename().string() + ": " + std::strerror(errno));
     }
 
 private:
-    CheckedWriter& writer_;
-    FrameStreamDecoder decoder_;
-    std::string error_;
-    bool fileError_ = false;
+    fs::path path_;
+    int fd_ = -1;
 };
 
 class Applier {
@@ -112,54 +128,112 @@ public:
                 throw ExtractError(folder->path + ": đường dẫn ra ngoài thư mục game");
             MakeParents(gameDir_, folder->path + "/", target_);
         }
-        StagingFolder staging(gameDir_);
-        for (std::size_t i = 0; i < plan_.files.size(); ++i) {
-            if (site_.flags.Raised()) return ApplyResult::Cancelled;
-            const FilePlan& file = plan_.files[i];
-            const std::string& path = file.entry->path;
-            if (!PathStaysInFolder(gameDir_, path))
-                throw ExtractError(path + ": đường dẫn ra ngoài thư mục game");
-            MakeParents(gameDir_, path, target_);
-            const fs::path staged = staging.path() / std::to_string(i);
-            if (!Produce(file, staged)) return ApplyResult::Cancelled;
-            Place(file, staged);
+        for (const FilePlan& file : plan_.files) {
+            if (!PathStaysInFolder(gameDir_, file.entry->path))
+                throw ExtractError(file.entry->path + ": đường dẫn ra ngoài thư mục game");
+            MakeParents(gameDir_, file.entry->path, target_);
         }
+        StagingFolder staging(gameDir_);
+        staging_ = &staging;
+        // The largest files first: the last to finish is then a small one.
+        order_.resize(plan_.files.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return plan_.files[a].entry->size > plan_.files[b].entry->size;
+        });
+        std::vector<std::thread> workers;
+        const std::size_t count = std::min<std::size_t>(kParallelFiles, plan_.files.size());
+        for (std::size_t w = 1; w < count; ++w) workers.emplace_back([this] { Work(); });
+        Work();
+        for (std::thread& t : workers) t.join();
+        if (error_) std::rethrow_exception(error_);
+        if (site_.flags.Raised() || next_.load() < plan_.files.size())
+            return ApplyResult::Cancelled;
         std::string why;
         staging.Remove(why);
+        RemoveDownloadFolderIfEmpty(gameDir_);
         RemoveDropped();
         return ApplyResult::Done;
     }
 
 private:
-    void Progress(const std::string& path, std::uint64_t extra) {
-        if (events_.onProgress) events_.onProgress(path, done_ + extra, plan_.downloadBytes);
+    // Takes the plan's files in turn until none is left, a flag is raised or a file failed.
+    void Work() {
+        for (;;) {
+            if (Stopping()) return;
+            const std::size_t taken = next_.fetch_add(1);
+            if (taken >= order_.size()) return;
+            const std::size_t i = order_[taken];
+            try {
+                if (!Produce(plan_.files[i], i)) {
+                    halt_.store(1);
+                    return;
+                }
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (!error_) error_ = std::current_exception();
+                halt_.store(1);
+                WakeDownloads();
+                return;
+            }
+        }
     }
 
-    // Rebuilds the file into `staged` and checks it; false when cancelled.
-    bool Produce(const FilePlan& file, const fs::path& staged) {
-        CheckedWriter writer(staged);
+    // The run's flags seen by this run's transfers: a failed file stops the others too.
+    bool Stopping() {
+        if (site_.flags.Raised()) halt_.store(1);
+        return halt_.load() != 0;
+    }
+    StopFlags Flags() { return StopFlags{&halt_, site_.flags.stop}; }
+
+    void Progress(const std::string& path, bool force = false) {
+        std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && now - lastProgress_ < std::chrono::milliseconds(50)) return;
+        lastProgress_ = now;
+        const std::uint64_t done = std::min(done_.load() + moving_.load(), plan_.downloadBytes);
+        if (events_.onProgress) events_.onProgress(path, done, plan_.downloadBytes);
+    }
+
+    // Rebuilds one file, checks it and moves it into place; false when stopped.
+    bool Produce(const FilePlan& file, std::size_t index) {
         const ManifestEntry& e = *file.entry;
-        bool produced = true;
-        if (e.size == 0)
-            produced = true;
-        else if (file.fetch == FileFetch::Pieces)
-            produced = FromPieces(file, writer);
-        else
-            produced = Download(file, writer);
-        if (!produced) return false;
-        writer.Close();
-        if (writer.size() != e.size || writer.Hash() != e.hash)
-            throw ExtractError(DataMismatch(e.path));
+        fs::path made;
+        std::optional<PartialFile> partial;
+        if (e.size > 0 && file.fetch != FileFetch::Pieces) {
+            partial.emplace(EnsureDownloadFolder(gameDir_) / PartialName(index));
+            if (!Download(file, *partial)) return false;
+            partial->Close();
+            made = partial->path();
+        } else {
+            made = staging_->path() / std::to_string(index);
+            CheckedWriter writer(made);
+            if (e.size > 0 && !FromPieces(file, writer)) return false;
+            writer.Close();
+            if (writer.size() != e.size || writer.Hash() != e.hash)
+                throw ExtractError(DataMismatch(e.path));
+        }
+        Place(file, made);
         done_ += file.bytes;
-        Progress(e.path, 0);
+        Progress(e.path, true);
         return true;
     }
 
-    // A whole object or a delta, downloaded (resumably) and decoded as it arrives.
-    bool Download(const FilePlan& file, CheckedWriter& writer) {
+    // A name in the download folder for the file at `index`: its content's hash, and its index
+    // too when an earlier file of the plan holds the same content.
+    std::string PartialName(std::size_t index) const {
+        const ContentHash& hash = plan_.files[index].entry->hash;
+        std::string name = "file-" + HashText(hash);
+        for (std::size_t k = 0; k < index; ++k)
+            if (plan_.files[k].entry->hash == hash) return name + "-" + std::to_string(index);
+        return name;
+    }
+
+    // A whole object (going on from the pieces a killed run left) or a delta, decoded and
+    // checked as it arrives.
+    bool Download(const FilePlan& file, PartialFile& partial) {
         const ManifestEntry& e = *file.entry;
         const bool delta = file.fetch == FileFetch::Delta;
-        const std::string path = delta ? DeltaPath(file.deltaFrom, e.hash) : ObjectPath(e.hash);
         std::optional<MappedFile> reference;
         FolderFile old;
         if (delta) {
@@ -167,33 +241,29 @@ private:
             if (old.state != FolderFileState::Opened) throw ExtractError(DataMismatch(e.path));
             reference.emplace(old.fd.get(), e.path);
         }
-        ArchiveDownload request;
-        for (const std::string& base : site_.bases) request.urls.push_back(SiteFileUrl(base, path));
-        request.userAgent = site_.userAgent;
-        request.cancel = site_.flags.cancel;
-        request.stop = site_.flags.stop;
-        request.retry = site_.retry;
-        const std::string local = (delta ? "delta-" : "object-") + HashText(e.hash);
-        DownloadEvents events;
-        events.onProgress = [&](std::uint64_t got) { Progress(e.path, got); };
-        events.onRetryWait = events_.onRetryWait;
-        for (int round = 0;; ++round) {
-            request.file = EnsureDownloadFolder(gameDir_) / local;
-            request.resume = round == 0;
-            DecodingObserver decoding(writer, reference ? reference->bytes() : std::string_view());
-            decoding.Restart();
-            request.observers = {&decoding};
-            const DownloadOutcome outcome = DownloadArchive(request, events);
-            if (outcome.result == DownloadResult::Cancelled) return false;
-            const bool sound = decoding.Finish() && writer.size() == e.size;
-            std::error_code ignored;
-            fs::remove(request.file, ignored);
-            RemoveDownloadFolderIfEmpty(gameDir_);
-            if (sound) return true;
-            // The kept part may be what does not hold: fetched whole once more.
-            if (outcome.resumed && round == 0) continue;
-            throw ExtractError(DataMismatch(e.path));
-        }
+        ObjectFetch fetch;
+        fetch.entry = &e;
+        fetch.pieceSize = target_.pieceSize;
+        fetch.sitePath = delta ? DeltaPath(file.deltaFrom, e.hash) : ObjectPath(e.hash);
+        if (reference) fetch.reference = reference->bytes();
+        if (!delta) fetch.firstPiece = partial.HeldPieces(e, target_.pieceSize);
+        fetch.flags = Flags();
+        std::uint64_t received = 0;
+        fetch.onBytes = [&](std::uint64_t n) {
+            received += n;
+            moving_ += n;
+        };
+        fetch.onTick = [&] {
+            Stopping();
+            Progress(e.path);
+        };
+        fetch.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
+            std::lock_guard lock(mutex_);
+            if (events_.onRetryWait) events_.onRetryWait(seconds, nextTry, maxTries, busy);
+        };
+        const bool fetched = FetchObject(partial.fd(), fetch, site_);
+        moving_ -= received;
+        return fetched;
     }
 
     // The pieces the folder has, copied from the old file; the others fetched by range, each
@@ -205,6 +275,11 @@ private:
         const std::uint32_t pieceSize = target_.pieceSize;
         std::string buffer;
         std::uint64_t fetched = 0;
+        struct Settle {  // the file's bytes count in done_ once it is placed
+            std::atomic<std::uint64_t>& moving;
+            const std::uint64_t& fetched;
+            ~Settle() { moving -= fetched; }
+        } settle{moving_, fetched};
         for (std::size_t i = 0; i < e.pieces.size();) {
             const std::size_t length = static_cast<std::size_t>(
                 std::min<std::uint64_t>(pieceSize, e.size - std::uint64_t{i} * pieceSize));
@@ -239,7 +314,8 @@ private:
                 at += e.pieces[k].packed;
             }
             fetched += bytes;
-            Progress(e.path, fetched);
+            moving_ += bytes;
+            Progress(e.path);
             i = end;
         }
         return true;
@@ -279,7 +355,15 @@ private:
     const DeliveryPlan& plan_;
     const SiteAccess& site_;
     const DeliveryEvents& events_;
-    std::uint64_t done_ = 0;
+    StagingFolder* staging_ = nullptr;
+    std::vector<std::size_t> order_;        // the plan's files in the order they are taken
+    std::atomic<std::size_t> next_{0};      // the next file of the plan to take
+    std::atomic<int> halt_{0};              // raised: every transfer of the run stops
+    std::atomic<std::uint64_t> done_{0};    // bytes of the files placed
+    std::atomic<std::uint64_t> moving_{0};  // bytes received of the files under way
+    std::mutex mutex_;                      // the events, the first error
+    std::exception_ptr error_;
+    std::chrono::steady_clock::time_point lastProgress_{};
 };
 
 }  // namespace

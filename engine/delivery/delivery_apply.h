@@ -1,7 +1,7 @@
-// Carries out a delivery plan: each file is rebuilt in the staging folder from a delta, its
-// missing pieces or its whole object, checked byte for byte against the manifest's SHA-256,
-// and only then moved into place over the old one, so a file is always its old or its new
-// version. Then the files the publisher dropped are removed.
+// Carries out a delivery plan: each file is rebuilt beside the game's files from a delta, its
+// missing pieces or its whole object (several files at once), checked piece by piece against the
+// manifest's hashes as its bytes arrive, and only then moved into place over the old one, so a
+// file is always its old or its new version. Then the files the publisher dropped are removed.
 #pragma once
 
 #include <cstdint>

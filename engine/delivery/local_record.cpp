@@ -31,7 +31,8 @@ std::optional<std::string> ReadSmall(const fs::path& gameDir, const char* name,
     return text;
 }
 
-void WriteWhole(const fs::path& gameDir, const char* name, const std::string& text) {
+// `durable`: flushed to the disk before it is renamed into place.
+void WriteWhole(const fs::path& gameDir, const char* name, const std::string& text, bool durable) {
     const fs::path target = gameDir / name;
     const fs::path temp = gameDir / (std::string(name) + ".new");
     const int fd =
@@ -48,7 +49,7 @@ void WriteWhole(const fs::path& gameDir, const char* name, const std::string& te
         }
         done += static_cast<std::size_t>(n);
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && durable && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
@@ -69,7 +70,10 @@ std::optional<Manifest> ReadInstalledManifest(const fs::path& gameDir) {
 }
 
 void WriteInstalledManifest(const fs::path& gameDir, const std::string& text) {
-    WriteWhole(gameDir, kInstalledManifestName, text);
+    // Not flushed: the files it lists were not either, and a flush now would wait for all their
+    // bytes to reach the disk. A record lost in a crash makes the next run take the site's manifest
+    // of the installed version in its place.
+    WriteWhole(gameDir, kInstalledManifestName, text, false);
 }
 
 std::uint64_t ReadKeptSerial(const fs::path& gameDir) {
@@ -84,5 +88,5 @@ std::uint64_t ReadKeptSerial(const fs::path& gameDir) {
 
 void KeepSerial(const fs::path& gameDir, std::uint64_t serial) {
     if (serial <= ReadKeptSerial(gameDir)) return;
-    WriteWhole(gameDir, kSiteSerialName, std::to_string(serial) + "\n");
+    WriteWhole(gameDir, kSiteSerialName, std::to_string(serial) + "\n", true);
 }

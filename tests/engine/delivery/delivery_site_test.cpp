@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "delivery/hash_text.h"
+#include "delivery/site_paths.h"
 #include "publish_fixture.h"
 #include "signature/content_hash.h"
 
@@ -304,8 +305,8 @@ TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
     TestServer server(Site());
     const fs::path player = work / "player";
     fs::create_directories(player);
-    // The large object trickles: the run is killed while it arrives.
-    server.SetRule("/Launcher/delivery/objects/*", R"({"trickle": 400000})");
+    // The large object trickles: the run is killed while it arrives, past its first piece.
+    server.SetRule("/Launcher/delivery/objects/*", R"({"trickle": 1000000})");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -322,8 +323,7 @@ TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
         std::error_code ec;
         if (fs::is_directory(downloads, ec))
             for (const auto& e : fs::directory_iterator(downloads, ec))
-                if (e.path().extension() != ".zorv-resume" && e.file_size(ec) > 500000)
-                    partial = true;
+                if (e.file_size(ec) > kPiece + kPiece / 2) partial = true;
     }
     ::kill(child, SIGKILL);
     int status = 0;
@@ -339,11 +339,16 @@ TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
     server.Reset();
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player);
+    // The large object went on by range from the first piece it lacked: the pieces kept were
+    // not fetched again.
+    const std::string big = ObjectPath(HashContent(v2["data/big.dat"].bytes));
     bool resumed = false;
     for (const LoggedRequest& r : server.Requests())
-        if (r.path.find("/delivery/objects/") != std::string::npos && !r.ifRange.empty())
-            resumed = true;
+        if (r.path.find(big) != std::string::npos && !r.range.empty()) resumed = true;
     EXPECT_TRUE(resumed);
+    EXPECT_LT(Sent(server, big),
+              static_cast<long long>(fs::file_size(Site() / "Launcher" / big) - kPiece));
+    EXPECT_FALSE(fs::exists(player / ".zorv-downloads"));
 }
 
 }  // namespace

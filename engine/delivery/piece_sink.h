@@ -1,0 +1,67 @@
+// Where the decoded bytes of a fetched file go: cut into the manifest's pieces, each checked
+// against its hash as it ends and only then written, so a file is never read back to be checked
+// and a piece that does not hold is known at once (and can be fetched again alone). A large
+// file's pieces are hashed and written on a thread of their own while the next ones decode.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "delivery/manifest.h"
+
+// A piece whose bytes do not match the manifest's hash (or a file longer than its manifest).
+class PieceMismatch : public std::runtime_error {
+public:
+    PieceMismatch(const std::string& text, std::size_t piece)
+        : std::runtime_error(text), piece(piece) {}
+    std::size_t piece;
+};
+
+class PieceSink {
+public:
+    // Writes into `fd` (kept open by the caller) from piece `first` on; pieces before it are
+    // already in the file. `threaded`: hash and write on a thread of their own.
+    PieceSink(int fd, const ManifestEntry& entry, std::uint32_t pieceSize, std::size_t first,
+              bool threaded);
+    ~PieceSink();
+    PieceSink(const PieceSink&) = delete;
+    PieceSink& operator=(const PieceSink&) = delete;
+
+    // The next decoded bytes. Throws PieceMismatch for a piece that does not hold, FileError
+    // when the file cannot be written (a full disk included).
+    void Write(const char* data, std::size_t size);
+    // Waits for the pieces under way; throws as Write does, and PieceMismatch naming the first
+    // missing piece when the bytes ended early.
+    void Finish();
+    // Pieces checked and written so far, counting from the first of the file.
+    std::size_t piecesDone() const { return done_.load(); }
+
+private:
+    void Take(std::string piece);  // a whole piece, in order
+    void Check(const std::string& piece, std::size_t index);
+    void Work();
+    void Rethrow();
+    std::size_t Length(std::size_t index) const;
+
+    int fd_;
+    const ManifestEntry& entry_;
+    std::uint32_t pieceSize_;
+    std::size_t next_;  // index of the piece being filled
+    std::string filling_;
+    std::atomic<std::size_t> done_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    bool closing_ = false;
+    std::exception_ptr error_;
+    std::atomic<bool> failed_{false};
+    std::thread worker_;
+};
