@@ -5,9 +5,12 @@
 # from its committed seeds. The last line counts the stages that passed and failed; the exit
 # status is non-zero when any failed.
 #
-# Build folders: BUILD_DIR (build), ASAN_BUILD_DIR (build-asan), FUZZ_BUILD_DIR (build-fuzz).
-# FUZZ_SECONDS (30) is the time each fuzz target runs; ZORV_NO_SANITIZERS=1 runs only the first
-# stage.
+# Last, the engine, zorv-update and the engine's tests built for Windows (mingw-w64) and run
+# under Wine (scripts/test-windows.sh).
+#
+# Build folders: BUILD_DIR (build), ASAN_BUILD_DIR (build-asan), FUZZ_BUILD_DIR (build-fuzz),
+# WINDOWS_BUILD_DIR (build-windows). FUZZ_SECONDS (30) is the time each fuzz target runs;
+# ZORV_NO_SANITIZERS=1 leaves out the sanitizer and fuzz stages, ZORV_NO_WINDOWS=1 the Windows one.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
@@ -63,6 +66,10 @@ stage "tests" all_tests
 if [ "${ZORV_NO_SANITIZERS:-0}" != 1 ]; then
     stage "sanitizer tests" sanitized_tests
     stage "fuzz" fuzz_targets
+fi
+
+if [ "${ZORV_NO_WINDOWS:-0}" != 1 ]; then
+    stage "windows tests under wine" sh scripts/test-windows.sh
 fi
 
 [ -z "$failures" ] || echo "failed stages:$failures"

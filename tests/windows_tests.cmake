@@ -33,6 +33,9 @@ endfunction()
 
 add_custom_target(windows_tests)
 add_dependencies(windows_tests zorv-update)
+# A stand-in for the game's client.exe that reports how it was started.
+add_executable(client_standin support/client_standin.cpp)
+
 zorv_windows_tests(windows_engine_tests
     engine/base/utf8_strict_test.cpp
     engine/download/archive_url_test.cpp
@@ -41,10 +44,14 @@ zorv_windows_tests(windows_engine_tests
     engine/files/name_case_test.cpp
     engine/flow/progress_line_test.cpp
     engine/flow/version_file_test.cpp
+    engine/platform/client_start_test.cpp
     engine/platform/sha256_test.cpp
     engine/platform/windows_files_test.cpp
     engine/signature/signature_check_test.cpp
 )
+target_compile_definitions(windows_engine_tests PRIVATE
+    ZORV_CLIENT_STANDIN="$<TARGET_FILE:client_standin>")
+add_dependencies(windows_engine_tests client_standin)
 zorv_windows_tests(windows_network_tests
     engine/lists/remote_lists_test.cpp
     engine/lists/list_fetch_test.cpp

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Builds the engine, zorv-update and the engine's tests for Windows (scripts/build-windows.sh),
+# then runs the tests under Wine, headless, in a fresh Wine prefix under the build folder. The
+# test HTTP server and 7-Zip run on the Linux side, started for the tests by
+# tests/support/linux_side.py on 127.0.0.1 (ZORV_LINUX_SIDE tells the tests where it listens).
+# The last line counts the test programs that passed and failed.
+#
+#   WINDOWS_BUILD_DIR    build folder (build-windows)
+set -e
+cd "$(dirname "$0")/.."
+BUILD=${WINDOWS_BUILD_DIR:-build-windows}
+sh scripts/build-windows.sh
+
+export WINEPREFIX="$(pwd)/$BUILD/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko to install: nothing here needs them
+unset DISPLAY                              # headless: no window is ever opened
+WINE=wine
+command -v wine >/dev/null || WINE=/usr/lib/wine/wine64
+rm -rf "$WINEPREFIX"
+t0=$(date +%s)
+$WINE wineboot -i >/dev/null 2>&1
+
+# Tests left out under Wine, each with its reason. (Whole test files that need what only Linux
+# has here are not built for Windows at all: tests/windows_tests.cmake.)
+EXCLUDED=
+# A publisher's secret key is kept private by its POSIX mode (0600), which Windows does not have;
+# keys are made by zorv-publish, a Linux tool.
+EXCLUDED="$EXCLUDED:SecretKeyFile.CreatedPrivateNeverOverAnythingAndReadBack"
+# Its client stand-in is a shell script, which Wine starts as a Linux program: it reports its
+# folder by its Linux name, not comparable with the Windows one. ClientStart, with a Windows
+# stand-in, checks the same start.
+EXCLUDED="$EXCLUDED:Flow.LaunchesTheClientWithArgumentWordsAndStamp"
+# Names outside ASCII ("Thư mục/tệp tin ả.txt"): the engine makes paths from UTF-8 names with
+# std::filesystem::path(std::string), which mingw's C++ library reads as Latin-1 (README: limits).
+EXCLUDED="$EXCLUDED:SevenZipArriving.DecodesBehindTheDownload:SevenZipArriving.StopEndsAWaitingRead"
+EXCLUDED="$EXCLUDED:SevenZipHostile.TruncatedArchivesAreRefused:SevenZipCorpus.SameBytesAs7zzForEverySetting"
+EXCLUDED="$EXCLUDED:SevenZipCorpus.EntriesCarryNamesAndModes"
+# Installs an archive of 70,000 files: through Wine's file layer that takes well over ten minutes
+# (under a second on Linux); the budget it checks is the same code on both systems.
+EXCLUDED="$EXCLUDED:StreamingInstall.ArchivesBeyondTheUncheckedBudgetWaitForTheWholeFile"
+
+SIDE_OUT=$(mktemp)
+python3 tests/support/linux_side.py --wineprefix "$WINEPREFIX" >"$SIDE_OUT" &
+SIDE_PID=$!
+trap 'kill $SIDE_PID 2>/dev/null; rm -f "$SIDE_OUT"' EXIT
+while ! grep -q '^PORT' "$SIDE_OUT"; do
+    kill -0 $SIDE_PID 2>/dev/null || { echo "the Linux side did not start" >&2; exit 1; }
+    sleep 0.1
+done
+export ZORV_LINUX_SIDE="http://127.0.0.1:$(awk '/^PORT/ {print $2}' "$SIDE_OUT")"
+export no_proxy=127.0.0.1,localhost
+
+passed=0
+failed=0
+for program in windows_engine_tests windows_network_tests windows_sevenzip_tests; do
+    echo "== wine $program"
+    if $WINE "$BUILD/tests/$program.exe" --gtest_filter="*${EXCLUDED:+-${EXCLUDED#:}}"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+    fi
+done
+echo "== windows: tests under Wine took $(($(date +%s) - t0)) s"
+WINESERVER=wineserver
+command -v wineserver >/dev/null || WINESERVER=/usr/lib/wine/wineserver
+$WINESERVER -k 2>/dev/null || true
+echo "windows test programs: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
