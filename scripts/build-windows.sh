@@ -106,7 +106,7 @@ fi
 
 # --- The project.
 t0=$(date +%s)
-cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+flock "$LOCK" cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DZORV_WINDOWS_DEPS="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_GUI=OFF \
     -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_TESTS=ON >/dev/null
 flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update windows_tests
