@@ -245,7 +245,7 @@ private:
         fetch.entry = &e;
         fetch.pieceSize = target_.pieceSize;
         fetch.sitePath = delta ? DeltaPath(file.deltaFrom, e.hash) : ObjectPath(e.hash);
-        if (reference) fetch.reference = reference->bytes();
+        if (reference) fetch.reference = &*reference;
         if (!delta) fetch.firstPiece = partial.HeldPieces(e, target_.pieceSize);
         fetch.flags = Flags();
         std::uint64_t received = 0;

@@ -24,3 +24,7 @@ MappedFile::MappedFile(int fd, const std::string& name) {
 MappedFile::~MappedFile() {
     if (data_) ::munmap(data_, size_);
 }
+
+void MappedFile::Release() const {
+    if (data_) ::madvise(data_, size_, MADV_DONTNEED);
+}

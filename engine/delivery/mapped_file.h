@@ -14,6 +14,9 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+    // Hands the pages read so far back to the page cache (they are read again when touched),
+    // so that a long pass over a large file does not keep all of it resident.
+    void Release() const;
 
 private:
     void* data_ = nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/errors.h"
+#include "delivery/mapped_delta.h"
 #include "delivery/piece_sink.h"
 #include "delivery/site_paths.h"
 #include "delivery/zstd_frames.h"
@@ -47,7 +48,7 @@ std::string DataMismatch(const std::string& path) {
 
 bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
     const ManifestEntry& e = *fetch.entry;
-    const bool delta = !fetch.reference.empty() || fetch.sitePath != ObjectPath(e.hash);
+    const bool delta = fetch.reference != nullptr;
     std::size_t from = delta ? 0 : fetch.firstPiece;
     bool ranges = true;
     int mismatches = 0;
@@ -59,9 +60,25 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             if (fetch.flags.Raised()) return false;
             if (delta || !ranges) from = 0;
             CutTo(fd, std::uint64_t{from} * fetch.pieceSize, e.path);
-            PieceSink sink(fd, e, fetch.pieceSize, from, e.pieces.size() - from > kThreadedPieces);
-            FrameStreamDecoder decoder([&](const char* d, std::size_t n) { sink.Write(d, n); },
-                                       fetch.reference);
+            // A delta decodes straight into the file: its sink only checks.
+            PieceSink sink(delta ? -1 : fd, e, fetch.pieceSize, from,
+                           e.pieces.size() - from > kThreadedPieces);
+            const auto decoded = [&](const char* d, std::size_t n) { sink.Write(d, n); };
+            std::optional<FrameStreamDecoder> objectDecoder;
+            std::optional<MappedDeltaDecoder> deltaDecoder;
+            if (delta)
+                deltaDecoder.emplace(fd, e.size, *fetch.reference, decoded, e.path);
+            else
+                objectDecoder.emplace(decoded);
+            const auto feed = [&](const char* d, std::size_t n) {
+                if (delta)
+                    deltaDecoder->Feed(d, n);
+                else
+                    objectDecoder->Feed(d, n);
+            };
+            const auto atEnd = [&] {
+                return delta ? deltaDecoder->AtFrameEnd() : objectDecoder->AtFrameEnd();
+            };
             TryEnd end;
             TransferSetup setup;
             setup.url = url;
@@ -81,7 +98,7 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             callbacks.onBody = [&](const char* data, std::size_t size) {
                 if (fetch.onBytes) fetch.onBytes(size);
                 try {
-                    decoder.Feed(data, size);
+                    feed(data, size);
                     return true;
                 } catch (const PieceMismatch& m) {
                     end.badPiece = m.piece;
@@ -103,8 +120,7 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             const long status = result.head.status;
             if (result.end == TransferEnd::Done && (status == 200 || status == 206)) {
                 try {
-                    if (!decoder.AtFrameEnd())
-                        throw PieceMismatch(DataMismatch(e.path), sink.piecesDone());
+                    if (!atEnd()) throw PieceMismatch(DataMismatch(e.path), sink.piecesDone());
                     sink.Finish();
                     return true;
                 } catch (const PieceMismatch& m) {

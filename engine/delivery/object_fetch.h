@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "delivery/manifest.h"
+#include "delivery/mapped_file.h"
 #include "delivery/site_fetch.h"
 
 // What the player is told about a file whose fetched bytes do not match the manifest.
@@ -19,8 +19,9 @@ std::string DataMismatch(const std::string& path);
 struct ObjectFetch {
     const ManifestEntry* entry = nullptr;
     std::uint32_t pieceSize = kDefaultPieceSize;
-    std::string sitePath;        // the object's or the delta's path under "Launcher/"
-    std::string_view reference;  // a delta's reference (the old file); empty for an object
+    std::string sitePath;  // the object's or the delta's path under "Launcher/"
+    const MappedFile* reference =
+        nullptr;                 // a delta's reference (the old file); none for an object
     std::size_t firstPiece = 0;  // an object's pieces before this one are in the file already
     // The transfers' own flags, raised by the caller when the run stops or another file failed.
     StopFlags flags;

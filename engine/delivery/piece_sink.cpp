@@ -77,7 +77,7 @@ void PieceSink::Check(const std::string& piece, std::size_t index) {
         throw PieceMismatch(entry_.path + ": piece " + std::to_string(index) + " does not hold",
                             index);
     const off_t at = static_cast<off_t>(std::uint64_t{index} * pieceSize_);
-    std::size_t written = 0;
+    std::size_t written = fd_ < 0 ? piece.size() : 0;
     while (written < piece.size()) {
         const ssize_t n = ::pwrite(fd_, piece.data() + written, piece.size() - written,
                                    at + static_cast<off_t>(written));

@@ -27,7 +27,8 @@ public:
 class PieceSink {
 public:
     // Writes into `fd` (kept open by the caller) from piece `first` on; pieces before it are
-    // already in the file. `threaded`: hash and write on a thread of their own.
+    // already in the file. With `fd` -1 the bytes are only checked (they are in the file
+    // already). `threaded`: hash and write on a thread of their own.
     PieceSink(int fd, const ManifestEntry& entry, std::uint32_t pieceSize, std::size_t first,
               bool threaded);
     ~PieceSink();

@@ -1,0 +1,44 @@
+// A delta decoded straight into the new file, mapped: the decoder takes the file itself as its
+// window (no window buffer of the file's size on the heap), and every so often the pages of the
+// new file and of the old one (the reference) are handed back to the page cache, so the memory a
+// delta needs stays bounded however large the file is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "delivery/mapped_file.h"
+
+struct ZSTD_DCtx_s;
+
+class MappedDeltaDecoder {
+public:
+    using Output = std::function<void(const char* data, std::size_t size)>;
+    // Makes `fd`'s file `size` bytes long with its blocks reserved (a full disk shows here, as a
+    // FileError naming `name`) and maps it. `output` sees each stretch of decoded bytes in order.
+    MappedDeltaDecoder(int fd, std::uint64_t size, const MappedFile& reference, Output output,
+                       const std::string& name);
+    ~MappedDeltaDecoder();
+    MappedDeltaDecoder(const MappedDeltaDecoder&) = delete;
+    MappedDeltaDecoder& operator=(const MappedDeltaDecoder&) = delete;
+
+    // Throws ExtractError for bytes that are no sound frame or that would make the file longer.
+    void Feed(const void* data, std::size_t size);
+    // Whether the frame has ended (and filled the file exactly).
+    bool AtFrameEnd() const { return ended_ && at_ == size_; }
+
+private:
+    void FeedSlice(const char* data, std::size_t size);
+    void Release();
+
+    const MappedFile& reference_;
+    Output output_;
+    ZSTD_DCtx_s* context_ = nullptr;
+    char* map_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;        // bytes decoded
+    std::size_t released_ = 0;  // bytes decoded when the pages were last handed back
+    bool ended_ = false;
+};
