@@ -54,7 +54,10 @@ std::optional<SiteRecord> CheckSiteRecord(const UpdateContext& ctx, const SiteAc
     if (record.serial < kept)
         throw DeliveryRefused(std::string(status::kRollbackRefused) + " (" +
                               std::to_string(record.serial) + " < " + std::to_string(kept) + ")");
-    // The lists this run took must be the ones the record names.
+    // The lists this run took must be the ones the record names (the server list as its bytes
+    // came, before they were decoded).
+    if (HashContent(g_receivedLists[0].body) != record.serverList)
+        throw DeliveryRefused(std::string(status::kListNotInRecord) + ": svl.evp");
     if (HashContent(g_strIpList) != record.fileCheckList)
         throw DeliveryRefused(std::string(status::kListNotInRecord) + ": ipl.evp");
     if (HashContent(g_strVersionList) != record.versionList)

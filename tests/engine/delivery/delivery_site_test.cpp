@@ -2,15 +2,21 @@
 // record), served on 127.0.0.1 by the test server, and game folders brought up to date, checked
 // and repaired by the real zorv-update.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "delivery/hash_text.h"
 #include "delivery/site_paths.h"
+#include "files/run_lock.h"
 #include "publish_fixture.h"
 #include "signature/content_hash.h"
 
@@ -93,6 +99,52 @@ protected:
                        Q(work / "update.txt") + " 2>&1");
         update = ReadFile(work / "update.txt");
         return status;
+    }
+
+    // Starts zorv-update on `game` without waiting (its output in update.txt).
+    pid_t StartUpdate(TestServer& server, const fs::path& game) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string command =
+                std::string(ZORV_UPDATE_BINARY) + " --base-url " + server.base() + " --dir " +
+                Q(game) + " --server 1 --no-launch --no-retry >" + Q(work / "update.txt") + " 2>&1";
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+            ::_exit(127);
+        }
+        return child;
+    }
+
+    // Waits for a run started by StartUpdate: its exit status.
+    int FinishUpdate(pid_t child) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        update = ReadFile(work / "update.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Waits until a file the run `child` is fetching into holds more than `bytes`. False when
+    // it never does: the run is then ended and its output kept in `update`.
+    bool WaitForPartial(pid_t child, const fs::path& game, std::uintmax_t bytes) {
+        const fs::path downloads = game / ".zorv-downloads";
+        for (int i = 0; i < 800; ++i) {
+            std::error_code ec;
+            if (fs::is_directory(downloads, ec))
+                for (const auto& e : fs::directory_iterator(downloads, ec))
+                    if (e.file_size(ec) > bytes && !ec) return true;
+            if (::waitpid(child, nullptr, WNOHANG) == child) {  // it ended first
+                update = ReadFile(work / "update.txt");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ::kill(child, SIGKILL);
+        FinishUpdate(child);
+        return false;
+    }
+
+    // The large file's object on the site.
+    fs::path BigObject() {
+        return Site() / "Launcher" / ObjectPath(HashContent(v2["data/big.dat"].bytes));
     }
 
     // Bytes the server sent for paths that contain `part`.
@@ -349,6 +401,139 @@ TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
     EXPECT_LT(Sent(server, big),
               static_cast<long long>(fs::file_size(Site() / "Launcher" / big) - kPiece));
     EXPECT_FALSE(fs::exists(player / ".zorv-downloads"));
+}
+
+TEST_F(DeliverySite, ObjectChangedOnTheServerMidDownloadIsRefusedAndTheNextRunFinishes) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    const std::string sound = ReadFile(BigObject());
+    server.SetRule("/Launcher/delivery/objects/*", R"({"trickle": 1000000})");
+    const pid_t child = StartUpdate(server, player);
+    ASSERT_TRUE(WaitForPartial(child, player, kPiece + kPiece / 2)) << update;
+    // The publisher's object rewritten in place while it is served: its later bytes change.
+    std::string changed = sound;
+    for (std::size_t at = changed.size() / 2; at < changed.size(); at += 4096) changed[at] ^= 0x5a;
+    WriteFile(BigObject(), changed);
+    EXPECT_EQ(FinishUpdate(child), 1) << update;
+    EXPECT_NE(update.find("data/big.dat: dữ liệu tải về không khớp với danh mục"),
+              std::string::npos)
+        << update;
+    EXPECT_FALSE(fs::exists(player / "data/big.dat"));
+    EXPECT_FALSE(fs::exists(player / "game.ver") && ReadFile(player / "game.ver") == "2");
+
+    // The server sound again: the next run finishes.
+    WriteFile(BigObject(), sound);
+    server.Reset();
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player);
+}
+
+TEST_F(DeliverySite, DiskThatFillsHalfWayFailsCleanlyAndTheNextRunFinishes) {
+    PublishBoth();
+    TestServer server(Site());
+    // The game folder on a file system of its own, small enough to fill.
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    if (::mount("tmpfs", player.c_str(), "tmpfs", 0, "size=96m,mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path where;
+        ~Unmount() { ::umount2(where.c_str(), MNT_DETACH); }
+    } unmount{player};
+    server.SetRule("/Launcher/delivery/objects/*", R"({"trickle": 1000000})");
+    const pid_t child = StartUpdate(server, player);
+    ASSERT_TRUE(WaitForPartial(child, player, kPiece + kPiece / 2)) << update;
+    // Something else takes all the room left.
+    const fs::path filler = player / "filler";
+    {
+        const std::string block(1 << 16, 'f');
+        std::FILE* f = std::fopen(filler.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        }
+        std::fclose(f);
+    }
+    EXPECT_EQ(FinishUpdate(child), 1) << update;
+    EXPECT_NE(
+        update.find(std::string("Không thể ghi tập tin data/big.dat: ") + std::strerror(ENOSPC)),
+        std::string::npos)
+        << update;
+    EXPECT_FALSE(fs::exists(player / "data/big.dat"));
+    EXPECT_FALSE(fs::exists(player / "game.ver") && ReadFile(player / "game.ver") == "2");
+
+    fs::remove(filler);
+    server.Reset();
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player);
+}
+
+TEST_F(DeliverySite, SecondRunOnTheSameFolderIsRefusedWhileTheFirstFinishes) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    server.SetRule("/Launcher/delivery/objects/*", R"({"trickle": 2000000})");
+    const pid_t first = StartUpdate(server, player);
+    ASSERT_TRUE(WaitForPartial(first, player, kPiece / 2)) << update;
+    const fs::path saved = work / "first.txt";
+    const int second =
+        RunCommand(std::string(ZORV_UPDATE_BINARY) + " --base-url " + server.base() + " --dir " +
+                   Q(player) + " --server 1 --no-launch --no-retry >" + Q(saved) + " 2>&1");
+    EXPECT_EQ(second, 1);
+    EXPECT_NE(ReadFile(saved).find(status::kFolderInUse), std::string::npos) << ReadFile(saved);
+    EXPECT_EQ(FinishUpdate(first), 0) << update;
+    ExpectVersion2(player);
+}
+
+TEST_F(DeliverySite, RecordOlderThanTheFreezeLimitIsReportedAndStillUsed) {
+    PublishBoth();
+    // The record made 40 days ago (an unsigned site: nothing to sign again).
+    const fs::path record = Site() / "Launcher/site.rec";
+    std::string text = ReadFile(record);
+    const std::size_t at = text.find("\ntime ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at + 1);
+    const long long old = static_cast<long long>(std::time(nullptr)) - 40LL * 86400;
+    text.replace(at + 6, end - at - 6, std::to_string(old));
+    WriteFile(record, text);
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    ASSERT_EQ(Update(server, player), 0) << update;
+    EXPECT_NE(update.find("Cảnh báo: dữ liệu cập nhật trên máy chủ đã lâu không được làm mới (40 "
+                          "ngày)"),
+              std::string::npos)
+        << update;
+    ExpectVersion2(player);
+}
+
+TEST_F(DeliverySite, ListsOtherThanTheRecordNamesAreRefused) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    const auto before = Snapshot(player);
+    for (const char* list : {"svl.evp", "ipl.evp", "vsl.evp"}) {
+        SCOPED_TRACE(list);
+        const fs::path file = Site() / "Launcher" / list;
+        const std::string sound = ReadFile(file);
+        WriteFile(file, sound + "\r\n");  // served as it is, the record not renewed
+        EXPECT_EQ(Update(server, player), 1) << update;
+        EXPECT_NE(
+            update.find(std::string("Danh sách cập nhật không khớp với bản ghi của máy chủ: ") +
+                        list),
+            std::string::npos)
+            << update;
+        EXPECT_EQ(Snapshot(player), before);
+        EXPECT_EQ(ReadFile(player / "game.ver"), "1");
+        WriteFile(file, sound);
+    }
+    ASSERT_EQ(Update(server, player), 0) << update;
+    ExpectVersion2(player);
 }
 
 }  // namespace
