@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 #include "delivery/checked_writer.h"
 #include "delivery/hash_text.h"
 #include "delivery/mapped_file.h"
@@ -51,7 +52,7 @@ void MakeParents(const fs::path& gameDir, const std::string& relative, const Man
         if (slash == std::string::npos) return;
         prefix = relative.substr(0, slash);
         at = slash + 1;
-        const fs::path folder = gameDir / prefix;
+        const fs::path folder = gameDir / PathFromUtf8(prefix);
         struct stat st {};
         if (::lstat(folder.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) throw ExtractError(prefix + ": không phải thư mục");
@@ -324,7 +325,7 @@ private:
     // Moves the checked file over the old one: the old file's permission bits, or the
     // manifest's for a new file.
     void Place(const FilePlan& file, const fs::path& staged) {
-        const fs::path target = gameDir_ / file.entry->path;
+        const fs::path target = gameDir_ / PathFromUtf8(file.entry->path);
         struct stat st {};
         mode_t mode;
         if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -340,7 +341,7 @@ private:
     void RemoveDropped() {
         for (const std::string& path : plan_.removals) {
             if (!PathStaysInFolder(gameDir_, path)) continue;
-            const fs::path where = gameDir_ / path;
+            const fs::path where = gameDir_ / PathFromUtf8(path);
             struct stat st {};
             if (::lstat(where.c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode))
@@ -376,7 +377,7 @@ bool PathStaysInFolder(const fs::path& gameDir, const std::string& relative) {
         const std::size_t slash = relative.find('/', at);
         if (slash == std::string::npos) return true;
         struct stat st {};
-        const fs::path folder = gameDir / relative.substr(0, slash);
+        const fs::path folder = gameDir / PathFromUtf8(relative.substr(0, slash));
         if (::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
         at = slash + 1;
     }

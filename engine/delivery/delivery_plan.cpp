@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/utf8_path.h"
 #include "delivery/local_hashes.h"
 
 namespace fs = std::filesystem;
@@ -63,12 +64,12 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
     std::vector<const ManifestEntry*> files;
     for (const ManifestEntry& e : target.entries) {
         if (e.folder) {
-            if (!IsFolder(gameDir / e.path)) plan.folders.push_back(&e);
+            if (!IsFolder(gameDir / PathFromUtf8(e.path))) plan.folders.push_back(&e);
             continue;
         }
         if (e.playerFile) {
             // Installed when missing, never replaced, never reported.
-            if (purpose != PlanPurpose::Verify && !IsFileOrLink(gameDir / e.path)) {
+            if (purpose != PlanPurpose::Verify && !IsFileOrLink(gameDir / PathFromUtf8(e.path))) {
                 FilePlan p;
                 p.entry = &e;
                 p.bytes = e.ObjectSize();
@@ -116,7 +117,7 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
             if (e.playerFile || kept.count(e.path)) continue;
             if (e.folder)
                 goneFolders.push_back(e.path);
-            else if (IsFileOrLink(gameDir / e.path))
+            else if (IsFileOrLink(gameDir / PathFromUtf8(e.path)))
                 plan.removals.push_back(e.path);
         }
         std::sort(goneFolders.rbegin(), goneFolders.rend());

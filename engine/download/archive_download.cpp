@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/utf8_path.h"
 #include "download/download_folder.h"
 #include "download/http_transfer.h"
 #include "download/resume_record.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr std::uint64_t kProgressBytes = 64 << 10;
 
 [[noreturn]] void ThrowFileError(const std::filesystem::path& file, int err) {
-    throw FileError(file.filename().string() + ": " + std::strerror(err));
+    throw FileError(Utf8FromPath(file.filename()) + ": " + std::strerror(err));
 }
 
 std::string StatusError(long status) {
@@ -160,8 +161,8 @@ public:
                     ThrowFileError(partial_.path(), state.diskErrno);
                 }
                 if (state.noSpace)
-                    throw NoSpaceError(partial_.path().filename().string(), state.noSpace->first,
-                                       state.noSpace->second);
+                    throw NoSpaceError(Utf8FromPath(partial_.path().filename()),
+                                       state.noSpace->first, state.noSpace->second);
                 if (result.end == TransferEnd::Cancelled) return Cancelled();
                 const long status = result.head.status;
 

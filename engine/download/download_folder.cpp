@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 
 std::filesystem::path DownloadFolder(const std::filesystem::path& gameDir) {
     return gameDir / kDownloadFolderName;
@@ -28,7 +29,7 @@ std::filesystem::path EnsureDownloadFolder(const std::filesystem::path& gameDir)
 
 std::filesystem::path DownloadedArchivePath(const std::filesystem::path& gameDir,
                                             const std::string& fileName) {
-    return DownloadFolder(gameDir) / fileName;
+    return DownloadFolder(gameDir) / PathFromUtf8(fileName);
 }
 
 std::filesystem::path ResumeRecordPath(const std::filesystem::path& partialFile) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ int CopyBytes(int in, int out) {
 void CopyIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) {
     Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0) throw ExtractError(std::strerror(errno));
-    std::string temp = (target.parent_path() / ".zorv-new-XXXXXX").string();
+    std::string temp = Utf8FromPath(target.parent_path() / ".zorv-new-XXXXXX");  // UTF-8
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));  // O_EXCL: never an existing file or a link
     if (out.get() < 0) throw ExtractError(std::strerror(errno));
     int err = CopyBytes(in.get(), out.get());
@@ -69,7 +70,7 @@ void CopyIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) 
     if (out.Close() != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
-        ::unlink(temp.c_str());
+        ::unlink(PathFromUtf8(temp).c_str());
         throw ExtractError(std::strerror(err));
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void CheckFreeSpace(const std::filesystem::path& folder, std::uint64_t bytes,
                     std::uint64_t entries) {
     struct statvfs fs {};
     if (::statvfs(folder.c_str(), &fs) != 0)
-        throw ExtractError(folder.string() + ": " + std::strerror(errno));
+        throw ExtractError(Utf8FromPath(folder) + ": " + std::strerror(errno));
     const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     const std::uint64_t perEntry = entries > std::numeric_limits<std::uint64_t>::max() / 4096
                                        ? std::numeric_limits<std::uint64_t>::max()

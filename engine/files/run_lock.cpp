@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 #include "files/staging_folder.h"
 
 std::unique_ptr<RunLock> RunLock::TryAcquire(const std::filesystem::path& gameDir, std::string& why,
@@ -18,13 +19,13 @@ std::unique_ptr<RunLock> RunLock::TryAcquire(const std::filesystem::path& gameDi
     const int fd =
         ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        why = path.string() + ": " + std::strerror(errno);
+        why = Utf8FromPath(path) + ": " + std::strerror(errno);
         return nullptr;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        why = path.string() + ": not a regular file";
+        why = Utf8FromPath(path) + ": not a regular file";
         return nullptr;
     }
     int rc;
@@ -38,7 +39,7 @@ std::unique_ptr<RunLock> RunLock::TryAcquire(const std::filesystem::path& gameDi
             if (heldElsewhere) *heldElsewhere = true;
             why = status::kFolderInUse;
         } else {
-            why = path.string() + ": " + std::strerror(err);
+            why = Utf8FromPath(path) + ": " + std::strerror(err);
         }
         return nullptr;
     }

@@ -9,15 +9,16 @@
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 
 namespace fs = std::filesystem;
 
 StagingFolder::StagingFolder(const fs::path& gameDir) {
-    std::string tmpl = (gameDir / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    std::string tmpl = Utf8FromPath(gameDir / (std::string(kStagingPrefix) + "XXXXXX"));
     if (!::mkdtemp(tmpl.data()))
         throw ExtractError(std::string("cannot create a folder in the game folder: ") +
                            std::strerror(errno));
-    path_ = tmpl;
+    path_ = PathFromUtf8(tmpl);
 }
 
 StagingFolder::~StagingFolder() {
@@ -29,7 +30,7 @@ StagingFolder::~StagingFolder() {
 bool StagingFolder::Remove(std::string& why) {
     if (removed_) return true;
     if (!RemoveTree(path_, why)) {
-        why = path_.filename().string() + ": " + why;
+        why = Utf8FromPath(path_.filename()) + ": " + why;
         return false;
     }
     removed_ = true;
@@ -57,7 +58,7 @@ bool RemoveTree(const fs::path& path, std::string& why) {
              it.increment(ec)) {
             std::string inner;
             if (!RemoveTree(it->path(), inner) && why.empty())
-                why = it->path().filename().string() + ": " + inner;
+                why = Utf8FromPath(it->path().filename()) + ": " + inner;
         }
         if (ec && why.empty()) why = ec.message();
     }
@@ -71,7 +72,7 @@ bool RemoveTree(const fs::path& path, std::string& why) {
 void RemoveStagingLeftovers(const fs::path& gameDir) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(gameDir, ec)) {
-        if (entry.path().filename().string().rfind(kStagingPrefix, 0) != 0) continue;
+        if (Utf8FromPath(entry.path().filename()).rfind(kStagingPrefix, 0) != 0) continue;
         if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;  // ours are real folders
         std::string ignored;
         RemoveTree(entry.path(), ignored);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 #include "download/archive_download.h"
 #include "download/archive_url.h"
 #include "download/download_folder.h"
@@ -122,7 +123,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     // once more before the step fails.
     for (int round = 0;; ++round) {
         try {
-            request.file = EnsureDownloadFolder(ctx.gameDir) / fileName;
+            request.file = EnsureDownloadFolder(ctx.gameDir) / PathFromUtf8(fileName);
             request.resume = round == 0;
             // With publisher keys, the archive is hashed as it arrives and used only when signed.
             ArchiveSignatureCheck signature(ctx.publisherKeys, fileName, request.urls,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/utf8_path.h"
 #include "base/utf8_thread_locale.h"
 #include "files/free_space_check.h"
 #include "files/staging_folder.h"
@@ -39,7 +40,7 @@ Reader OpenArchive(const fs::path& path) {
 #else
     if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK)
 #endif
-        throw ExtractError(path.filename().string() + ": " +
+        throw ExtractError(Utf8FromPath(path.filename()) + ": " +
                            ArchiveText(reader.get(), "not a readable 7z archive"));
     return reader;
 }
@@ -110,7 +111,7 @@ EntryListCheck ListEntries(const fs::path& archivePath, const std::atomic<bool>*
         list.Add(Listed(entry));
     }
     if (list.entries().empty())
-        throw ExtractError(archivePath.filename().string() + ": empty archive");
+        throw ExtractError(Utf8FromPath(archivePath.filename()) + ": empty archive");
     return list;
 }
 
@@ -129,11 +130,13 @@ void StageEntries(const fs::path& archivePath, const std::vector<PlannedEntry>& 
         std::string name, why;
         if (index >= planned.size() || !NormaliseEntryName(listed.rawName, name, why) ||
             name != planned[index].name || listed.size != planned[index].size)
-            throw ExtractError(archivePath.filename().string() + ": changed while it was read");
+            throw ExtractError(Utf8FromPath(archivePath.filename()) +
+                               ": changed while it was read");
         const PlannedEntry& plan = planned[index++];
 
 #ifdef _WIN32
-        archive_entry_copy_pathname_w(entry, (staging / plan.name).c_str());  // UTF-16 there
+        archive_entry_copy_pathname_w(entry,
+                                      (staging / PathFromUtf8(plan.name)).c_str());  // UTF-16 there
 #else
         const std::string stagedPath = (staging / plan.name).string();
         archive_entry_set_pathname(entry, stagedPath.c_str());
@@ -163,7 +166,7 @@ void StageEntries(const fs::path& archivePath, const std::vector<PlannedEntry>& 
     }
     writer.Close();
     if (index != planned.size())
-        throw ExtractError(archivePath.filename().string() + ": changed while it was read");
+        throw ExtractError(Utf8FromPath(archivePath.filename()) + ": changed while it was read");
 }
 
 }  // namespace
@@ -173,12 +176,12 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
     Utf8ThreadLocale utf8;
     std::error_code ec;
     const fs::path realGameDir = fs::canonical(gameDir, ec);
-    if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
+    if (ec) throw ExtractError(Utf8FromPath(gameDir) + ": " + ec.message());
 
     // Our own reader first: it decodes on every core. libarchive reads what it does not decode.
     try {
         const sevenzip::FileSource source(archivePath);
-        StagedArchive staged(source, archivePath.filename().string(), realGameDir, stop);
+        StagedArchive staged(source, Utf8FromPath(archivePath.filename()), realGameDir, stop);
         staged.Install(stop);
         return;
     } catch (const SevenZipUnsupported&) {

@@ -1,5 +1,6 @@
 #include "install/archive_probe.h"
 
+#include "base/utf8_path.h"
 #include "install/entry_list_check.h"
 #include "install/staged_archive.h"
 #include "sevenzip/byte_source.h"
@@ -10,7 +11,7 @@ std::optional<std::map<std::string, std::uint32_t>> ProbeArchive(
     const std::filesystem::path& archive, const std::atomic<bool>* stop) {
     const sevenzip::FileSource source(archive);
     try {
-        ListOwnEntries(source, archive.filename().string(), stop);
+        ListOwnEntries(source, Utf8FromPath(archive.filename()), stop);
     } catch (const SevenZipUnsupported&) {
         return std::nullopt;
     }

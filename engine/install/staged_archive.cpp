@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/utf8_path.h"
 #include "base/utf8_thread_locale.h"
 #include "files/free_space_check.h"
 #include "files/staging_folder.h"
@@ -52,7 +53,7 @@ ListedEntry Listed(const sevenzip::Entry& entry) {
 fs::path RealGameDir(const fs::path& gameDir) {
     std::error_code ec;
     fs::path real = fs::canonical(gameDir, ec);
-    if (ec) throw ExtractError(gameDir.string() + ": " + ec.message());
+    if (ec) throw ExtractError(Utf8FromPath(gameDir) + ": " + ec.message());
     return real;
 }
 

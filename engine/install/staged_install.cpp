@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "base/utf8_path.h"
 #include "files/file_move.h"
 #include "install/archive_extract.h"
 
@@ -28,14 +29,15 @@ void CheckParents(const fs::path& root, const fs::path& rel) {
         struct stat st {};
         if (::lstat(at.c_str(), &st) != 0) return;  // created fresh from here on
         if (S_ISLNK(st.st_mode))
-            throw ExtractError(rel.string() + ": refusing to write through a link");
+            throw ExtractError(Utf8FromPath(rel) + ": refusing to write through a link");
         if (!S_ISDIR(st.st_mode))
-            throw ExtractError(rel.string() + ": " + at.filename().string() + " is not a folder");
+            throw ExtractError(Utf8FromPath(rel) + ": " + Utf8FromPath(at.filename()) +
+                               " is not a folder");
     }
 }
 
 void CheckPlace(const fs::path& gameDir, const PlannedEntry& entry) {
-    const fs::path rel(entry.name);
+    const fs::path rel = PathFromUtf8(entry.name);
     CheckParents(gameDir, rel);
     struct stat st {};
     if (::lstat((gameDir / rel).c_str(), &st) != 0) return;
@@ -54,7 +56,7 @@ public:
     explicit WriteAccess(const fs::path& gameDir) : gameDir_(gameDir) {}
 
     void Check(const PlannedEntry& entry) {
-        const fs::path target = gameDir_ / entry.name;
+        const fs::path target = gameDir_ / PathFromUtf8(entry.name);
         struct stat st {};
         const bool exists = ::lstat(target.c_str(), &st) == 0;
         if (entry.directory && exists) return;  // nothing to do for this one
@@ -68,11 +70,12 @@ public:
 
 private:
     void CheckFolder(const PlannedEntry& entry, const fs::path& folder) {
-        auto [it, fresh] = checked_.emplace(folder.string(), 0);
+        auto [it, fresh] = checked_.emplace(Utf8FromPath(folder), 0);
         if (fresh && ::access(folder.c_str(), W_OK | X_OK) != 0) it->second = errno;
         if (it->second != 0) {
-            const std::string shown =
-                folder == gameDir_ ? "the game folder" : fs::relative(folder, gameDir_).string();
+            const std::string shown = folder == gameDir_
+                                          ? "the game folder"
+                                          : Utf8FromPath(fs::relative(folder, gameDir_));
             throw ExtractError(entry.name + ": " + shown + ": " + std::strerror(it->second));
         }
     }
@@ -82,7 +85,7 @@ private:
         const uid_t me = ::geteuid();
         if (me == 0 || file.st_uid == me) return;
         struct stat folder {};
-        const fs::path parent = (gameDir_ / entry.name).parent_path();
+        const fs::path parent = (gameDir_ / PathFromUtf8(entry.name)).parent_path();
         if (::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
             folder.st_uid != me)
             throw ExtractError(entry.name + ": " + std::strerror(EPERM));
@@ -95,7 +98,7 @@ private:
 // The staged copy of `entry` must be there whole: a file with every declared byte, a folder.
 void CheckStaged(const fs::path& staging, const PlannedEntry& entry) {
     struct stat st {};
-    if (::lstat((staging / entry.name).c_str(), &st) != 0)
+    if (::lstat((staging / PathFromUtf8(entry.name)).c_str(), &st) != 0)
         throw ExtractError(entry.name + ": was not written: " + std::strerror(errno));
     if (entry.directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
         throw ExtractError(entry.name + ": was not written as the archive stores it");
@@ -110,7 +113,7 @@ void MakeOwnerWritable(const fs::path& folder) {
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     if ((st.st_mode & S_IRWXU) != S_IRWXU &&
         ::chmod(folder.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0)
-        throw ExtractError(folder.filename().string() + ": " + std::strerror(errno));
+        throw ExtractError(Utf8FromPath(folder.filename()) + ": " + std::strerror(errno));
 }
 
 // The bits a staged file takes: those of the file it replaces, else the entry's own.
@@ -133,7 +136,7 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
     std::set<fs::path> folders;  // every staged folder, named or implied
     for (const auto& e : entries) {
         CheckStaged(staging, e);
-        fs::path rel(e.name);
+        fs::path rel = PathFromUtf8(e.name);
         if (e.directory) folders.insert(rel);
         for (rel = rel.parent_path(); !rel.empty(); rel = rel.parent_path()) folders.insert(rel);
     }
@@ -143,8 +146,8 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
     std::vector<mode_t> modes;
     modes.reserve(entries.size());
     for (const auto& e : entries) {
-        modes.push_back(e.directory ? 0 : FinalMode(gameDir / e.name, e));
-        if (!e.directory && ::chmod((staging / e.name).c_str(), modes.back()) != 0)
+        modes.push_back(e.directory ? 0 : FinalMode(gameDir / PathFromUtf8(e.name), e));
+        if (!e.directory && ::chmod((staging / PathFromUtf8(e.name)).c_str(), modes.back()) != 0)
             throw ExtractError(e.name + ": " + std::strerror(errno));
     }
 
@@ -153,36 +156,37 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
     std::vector<bool> newFolder(entries.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         struct stat st {};
-        newFolder[i] =
-            entries[i].directory && ::lstat((gameDir / entries[i].name).c_str(), &st) != 0;
+        newFolder[i] = entries[i].directory &&
+                       ::lstat((gameDir / PathFromUtf8(entries[i].name)).c_str(), &st) != 0;
     }
 
     // The last moment to stop: from here on the archive is installed whole or the disk failed.
     if (stop && stop->load()) throw ExtractStopped();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const PlannedEntry& e = entries[i];
-        const fs::path target = gameDir / e.name;
+        const fs::path target = gameDir / PathFromUtf8(e.name);
         CheckPlace(gameDir, e);  // again: the folder may have changed since the first look
         std::error_code ec;
         fs::create_directories(e.directory ? target : target.parent_path(), ec);
         if (ec) throw ExtractError(e.name + ": " + ec.message());
         if (e.directory) continue;
         try {
-            MoveFileIntoPlace(staging / e.name, target, modes[i]);
+            MoveFileIntoPlace(staging / PathFromUtf8(e.name), target, modes[i]);
         } catch (const ExtractError& error) {
             throw ExtractError(e.name + ": " + error.what());
         }
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (newFolder[i] &&
-            ::chmod((gameDir / entries[i].name).c_str(), entries[i].newFolderMode) != 0)
+        if (newFolder[i] && ::chmod((gameDir / PathFromUtf8(entries[i].name)).c_str(),
+                                    entries[i].newFolderMode) != 0)
             throw ExtractError(entries[i].name + ": " + std::strerror(errno));
     }
     // Folder times last: every move into a folder changed its time.
     for (const PlannedEntry& e : entries) {
         if (!e.directory || !e.mtime) continue;
         const timespec times[2] = {*e.mtime, *e.mtime};
-        if (::utimensat(AT_FDCWD, (gameDir / e.name).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::utimensat(AT_FDCWD, (gameDir / PathFromUtf8(e.name)).c_str(), times,
+                        AT_SYMLINK_NOFOLLOW) != 0)
             throw ExtractError(e.name + ": " + std::strerror(errno));
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 
 namespace sevenzip {
 
@@ -70,14 +71,15 @@ void ArrivingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size
         if (fd_ < 0) {
             fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0)
-                throw ExtractError(file_.filename().string() + ": " + std::strerror(errno));
+                throw ExtractError(Utf8FromPath(file_.filename()) + ": " + std::strerror(errno));
         }
     }
     auto* out = static_cast<char*>(buffer);
     while (size > 0) {
         const ssize_t got = ::pread(fd_, out, size, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw ExtractError(file_.filename().string() + ": " + std::strerror(errno));
+        if (got < 0)
+            throw ExtractError(Utf8FromPath(file_.filename()) + ": " + std::strerror(errno));
         if (got == 0) throw ExtractError("the archive is truncated");
         out += got;
         offset += static_cast<std::uint64_t>(got);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 
 namespace sevenzip {
 
@@ -17,7 +18,7 @@ namespace {
 }
 }  // namespace
 
-FileSource::FileSource(const std::filesystem::path& path) : name_(path.filename().string()) {
+FileSource::FileSource(const std::filesystem::path& path) : name_(Utf8FromPath(path.filename())) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw ExtractError(name_ + ": " + std::strerror(errno));
     struct stat st {};

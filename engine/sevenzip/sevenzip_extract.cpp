@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "base/utf8_path.h"
 #include "files/entry_names.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/crc32_combine.h"
@@ -74,7 +75,7 @@ std::vector<Named> CheckEntries(const Index& index) {
 void MakeFolders(const fs::path& staging, const std::string& rel, std::set<std::string>& made) {
     if (rel.empty() || made.count(rel)) return;
     std::error_code ec;
-    fs::create_directories(staging / rel, ec);
+    fs::create_directories(staging / PathFromUtf8(rel), ec);
     if (ec) throw ExtractError(rel + ": " + ec.message());
     made.insert(rel);
 }
@@ -292,7 +293,7 @@ SevenZipResult ExtractSevenZip(const ByteSource& source, const fs::path& staging
     const std::vector<Named> named = CheckEntries(index);
 
     Fd dir{::open(stagingDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0) throw ExtractError(stagingDir.string() + ": " + std::strerror(errno));
+    if (dir.fd < 0) throw ExtractError(Utf8FromPath(stagingDir) + ": " + std::strerror(errno));
     CreateEntries(stagingDir, dir.fd, index, named, stop);
     DecodeAll(source, index, named, dir.fd, stop, threads);
     SetFileDetails(dir.fd, index, named, stop);

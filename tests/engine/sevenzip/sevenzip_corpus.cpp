@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/utf8_path.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -72,8 +73,8 @@ std::string Quote(const fs::path& p) {
 
 void WriteSourceTree(const fs::path& root, bool big) {
     WriteFile(root / "readme.txt", Text(10000, 1));
-    WriteFile(root / "Thư mục" / "tệp tin ả.txt", Text(3000, 2));
-    WriteFile(root / "Trò chơi" / "Đồ họa" / "ảnh.dat", Noise(200000, 3));
+    WriteFile(root / u8"Thư mục" / u8"tệp tin ả.txt", Text(3000, 2));
+    WriteFile(root / u8"Trò chơi" / u8"Đồ họa" / u8"ảnh.dat", Noise(200000, 3));
     WriteFile(root / "data" / "level1" / "level2" / "deep.bin", Text(300000, 4));
     WriteFile(root / "data" / "empty.txt", "");
     WriteFile(root / "data" / "one.txt", "1");
@@ -107,7 +108,7 @@ std::string CompareTrees(const fs::path& a, const fs::path& b) {
             ::lstat(e.path().c_str(), &st);
             Item item{S_ISDIR(st.st_mode), {}, st.st_mtime};
             if (!item.directory) item.bytes = ReadFile(e.path());
-            items[fs::relative(e.path(), root).string()] = std::move(item);
+            items[Utf8FromPath(fs::relative(e.path(), root))] = std::move(item);
         }
         return items;
     };
