@@ -223,6 +223,14 @@ TEST_F(StreamingInstall, OnlyTheDownloadedBytesWholeAndSoundAreStaged) {
                     at = 0;
                 }
                 if (at == 8 * kPiece && c.fault == Fault::Stop) stop = true;
+                // A download slower than the index fetched ahead, as it is on any real line:
+                // the decoding has begun before the last bytes come (a busy machine may start
+                // its thread late, and a download that ends first is extracted instead).
+                if (c.fault == Fault::None && downloaded.size() - at <= kPiece) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!AnyStaging(game.path()) && std::chrono::steady_clock::now() < until)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             }
             ::close(fd);
             std::unique_ptr<StagedArchive> staged = streaming.Finish();
