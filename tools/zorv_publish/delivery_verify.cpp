@@ -6,6 +6,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "delivery/hash_text.h"
 #include "delivery/manifest.h"
@@ -40,13 +42,22 @@ public:
         }
     }
 
+    // Over HTTP, the files at `paths` are kept once fetched (in the scratch folder): the objects
+    // that deltas are rebuilt from, read again for each delta.
+    void Keep(std::set<std::string> paths) { keep_ = std::move(paths); }
+
     std::optional<std::string> Read(const std::string& path) {
         const auto staged = staged_.find(path);
         if (staged != staged_.end()) return staged->second;
         fs::path local = root_ / path;
         if (scratch_) {
-            local = scratch_->path() / "fetched";
+            const auto kept = keep_.find(path);
+            local = scratch_->path() /
+                    (kept == keep_.end()
+                         ? std::string("fetched")
+                         : "kept-" + std::to_string(std::distance(keep_.begin(), kept)));
             std::error_code ec;
+            if (kept != keep_.end() && fs::is_regular_file(local, ec)) return ReadLocal(local);
             fs::remove(local, ec);
             const std::atomic<int> never{0};
             try {
@@ -56,13 +67,18 @@ public:
                 return std::nullopt;
             }
         }
+        return ReadLocal(local);
+    }
+
+private:
+    static std::optional<std::string> ReadLocal(const fs::path& local) {
         std::error_code ec;
         if (!fs::is_regular_file(local, ec)) return std::nullopt;
         std::ifstream in(local, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-private:
+    std::set<std::string> keep_;
     const std::map<std::string, std::string>& staged_;
     fs::path root_;
     std::string base_;
@@ -123,8 +139,10 @@ std::optional<std::string> DecodeAny(DeliveryReader& reader, const ContentHash& 
     return bytes;
 }
 
+// Checks the objects and deltas of one manifest. `held` names those found sound earlier in the
+// run: a file that several versions share (most of them) is read, or fetched, once.
 void CheckManifest(DeliveryReader& reader, const std::string& path, const std::string& text,
-                   std::vector<SiteProblem>& problems) {
+                   std::vector<SiteProblem>& problems, std::set<std::string>& held) {
     Manifest manifest;
     std::string why;
     if (!ParseManifest(text, manifest, why)) {
@@ -134,17 +152,23 @@ void CheckManifest(DeliveryReader& reader, const std::string& path, const std::s
     for (const ManifestEntry& e : manifest.entries) {
         if (e.folder || e.size == 0) continue;
         const std::string objectPath = ObjectPath(e.hash);
-        const auto object = reader.Read(objectPath);
-        if (!object) {
-            problems.push_back({Where(objectPath), "missing (" + e.path + ")"});
-            continue;
+        std::vector<const ManifestDelta*> deltas;
+        for (const ManifestDelta& d : e.deltas)
+            if (!held.count(DeltaPath(d.from, e.hash))) deltas.push_back(&d);
+        if (!held.count(objectPath)) {
+            const auto object = reader.Read(objectPath);
+            if (!object) {
+                problems.push_back({Where(objectPath), "missing (" + e.path + ")"});
+                continue;
+            }
+            if (!DecodeObject(e, manifest.pieceSize, *object, why)) {
+                problems.push_back({Where(objectPath), why + " (" + e.path + ")"});
+                continue;
+            }
+            held.insert(objectPath);
         }
-        const auto bytes = DecodeObject(e, manifest.pieceSize, *object, why);
-        if (!bytes) {
-            problems.push_back({Where(objectPath), why + " (" + e.path + ")"});
-            continue;
-        }
-        for (const ManifestDelta& d : e.deltas) {
+        for (const ManifestDelta* pending : deltas) {
+            const ManifestDelta& d = *pending;
             const std::string deltaPath = DeltaPath(d.from, e.hash);
             const auto delta = reader.Read(deltaPath);
             if (!delta || delta->size() != d.size) {
@@ -165,8 +189,11 @@ void CheckManifest(DeliveryReader& reader, const std::string& path, const std::s
                 problems.push_back({Where(deltaPath), ex.what() + (" (" + e.path + ")")});
                 continue;
             }
-            if (rebuilt != *bytes)
+            // The object decoded to the file's hash: a delta that rebuilds that hash holds.
+            if (rebuilt.size() != e.size || HashContent(rebuilt) != e.hash)
                 problems.push_back({Where(deltaPath), "does not rebuild " + e.path});
+            else
+                held.insert(deltaPath);
         }
     }
 }
@@ -206,9 +233,22 @@ std::vector<SiteProblem> VerifyDelivery(const std::string& site, SiteSource& sou
                                                     "after the record was written?)"});
     }
     if (record.manifestVersion == 0) return problems;
-    for (int v = newestOnly ? record.manifestVersion : 1; v <= record.manifestVersion; ++v) {
+    // The manifests first: the objects their deltas are rebuilt from are kept once fetched.
+    const int first = newestOnly ? record.manifestVersion : 1;
+    std::vector<std::optional<std::string>> texts;
+    std::set<std::string> references;
+    for (int v = first; v <= record.manifestVersion; ++v) {
+        texts.push_back(reader.Read(ManifestPath(v)));
+        Manifest manifest;
+        if (texts.back() && ParseManifest(*texts.back(), manifest, why))
+            for (const ManifestEntry& e : manifest.entries)
+                for (const ManifestDelta& d : e.deltas) references.insert(ObjectPath(d.from));
+    }
+    reader.Keep(std::move(references));
+    std::set<std::string> held;
+    for (int v = first; v <= record.manifestVersion; ++v) {
         const std::string path = ManifestPath(v);
-        const auto text = reader.Read(path);
+        const std::optional<std::string>& text = texts[static_cast<std::size_t>(v - first)];
         if (!text) {
             if (v == record.manifestVersion) problems.push_back({Where(path), "missing"});
             continue;
@@ -216,7 +256,7 @@ std::vector<SiteProblem> VerifyDelivery(const std::string& site, SiteSource& sou
         if (v == record.manifestVersion && HashContent(*text) != record.manifest)
             problems.push_back({Where(path), "is not the manifest the site record names"});
         checkSignature(path, *text);
-        CheckManifest(reader, path, *text, problems);
+        CheckManifest(reader, path, *text, problems, held);
     }
     return problems;
 }

@@ -171,6 +171,15 @@ TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublis
     EXPECT_NE(out.find("no problem"), std::string::npos) << out;
     ASSERT_EQ(Publish("verify " + Q(Site())), 0) << out;
     TestServer server(Site());
+    // Verify over HTTP fetches each object once, though both manifests list most of them and
+    // the deltas are rebuilt from the old ones.
+    ASSERT_EQ(Publish("verify " + server.base()), 0) << out;
+    std::map<std::string, int> fetched;
+    for (const LoggedRequest& r : server.Requests())
+        if (r.path.find("/delivery/objects/") != std::string::npos) ++fetched[r.path];
+    EXPECT_FALSE(fetched.empty());
+    for (const auto& [path, times] : fetched) EXPECT_EQ(times, 1) << path;
+    server.Reset();
 
     // A folder installed from the 7z patches (no record of a manifest): found by hashing. The
     // player changed their settings and keeps a file of their own.
