@@ -65,6 +65,9 @@ bool ClaimLaunch(const UpdateContext& ctx) {
 FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     const CCrc32 crc32;
     UpdateUi& ui = *ctx.ui;
+    // An earlier run's cancel is over: the delivery steps look at this flag before any patch step
+    // clears it (a cancel of this run raises the stop flag first, so none is lost).
+    (ctx.cancel ? *ctx.cancel : g_bCancel) = 0;
     if (ctx.repair) return RunRepair(ctx, RepairMode::Repair);
 
     // Version patches, from the installed count to the end of the list.
