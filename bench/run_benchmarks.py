@@ -5,7 +5,8 @@ Each pair runs alternately (A B A B ...) and the ratio A/B is taken pair by pair
 the machine's speed cancel out; the medians are printed.
 
   bench/run_benchmarks.py --build build [--work /tmp/zorv-bench] [--runs 5]
-                          [checksum download resilient extract cancel publish signature install]
+                          [checksum download resilient extract cancel publish signature install
+                           limit] [--limit-seconds 12]
                           [--publish-mib 1024]
 
 publish (only when named; heavy): `zorv-publish version` on a game change of --publish-mib MiB
@@ -17,6 +18,11 @@ from a site on the loopback server, against `curl -s -o` then `7zz x` of the sam
 1 and 2 decoding threads (7zz with -mmt=1 and with its default), on two archives: the 512 MiB
 single-file patch made by `7zz a -mx=1` (half random, half 4-bit noise) and the archive that
 `zorv-publish version` makes of a ~500 MiB game-like tree. Also prints our peak resident memory.
+
+limit (only when named): the download speed limit, with two transfers at once under one limit
+(an archive download and a ranged read of the same 1 GiB file) for --limit-seconds each, at
+500K, 4M and 32M: the total's average against the limit, the spread of its whole seconds, and
+the readings of the archive download's progress-line speed after its first window.
 
 resilient: the 1 GiB download from a server that cuts the connection every 100 MiB (the engine
 resumes each time) against an uncut `curl -s -o`: the wall-time ratio and the ratio of body bytes
@@ -317,6 +323,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--publish-mib", type=int, default=1024,
                         help="size of the game change for the publish case")
+    parser.add_argument("--limit-seconds", type=float, default=12,
+                        help="how long each speed limit of the limit case runs")
     parser.add_argument("which", nargs="*",
                         default=["checksum", "download", "resilient", "extract", "cancel"])
     args = parser.parse_args()
@@ -329,7 +337,7 @@ def main():
         pair("checksum", "%s %s" % (os.path.join(os.path.dirname(bench), "zorv-crc"), big), "cat %s > /dev/null" % big, args.runs)
 
     server = None
-    if {"download", "cancel", "resilient", "signature"} & set(args.which):
+    if {"download", "cancel", "resilient", "signature", "limit"} & set(args.which):
         server = subprocess.Popen([sys.executable, SERVER, "--root", args.work],
                                   stdout=subprocess.PIPE, text=True)
         port = int(server.stdout.readline().split()[1])
@@ -343,6 +351,10 @@ def main():
             resilient(bench, base, args.work, args.runs)
         if "signature" in args.which:
             signature(bench, base, big, args.work, args.runs)
+        if "limit" in args.which:
+            for rate in ("500K", "4M", "32M"):
+                subprocess.run([bench, "limit", rate, str(args.limit_seconds),
+                                base + "/big.bin", args.work, "2"], check=True)
         if "cancel" in args.which:
             make_file(os.path.join(args.work, "stall.bin"), 8 << 20)
             subprocess.run(["curl", "-s", "-d", '{"/stall.bin": {"stall_after": 65536}}',

@@ -3,15 +3,28 @@
 //   zorv-bench extract ARCHIVE DIR   install a 7z archive into DIR
 //   zorv-bench cancel URL FILE N     N times: start a download the server stalls, cancel it once
 //                                    bytes arrived, print how long the cancel took (ms)
+//   zorv-bench limit RATE SECONDS URL DIR [N]
+//                                    N transfers at once (default 2; an archive download, then a
+//                                    ranged read, in turn) under one speed limit RATE (curl's
+//                                    units) for SECONDS; prints the total's average against the
+//                                    limit, the spread of whole seconds, and the progress line's
+//                                    speed readings
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "download/archive_download.h"
+#include "download/http_transfer.h"
+#include "download/rate_limit.h"
 #include "flow/progress_line.h"
+#include "flow/speed_meter.h"
 #include "install/archive_extract.h"
 
 namespace {
@@ -64,6 +77,107 @@ int Cancel(const char* url, const char* file, int runs) {
                 ms.front(), ms[ms.size() / 2], ms.back());
     return 0;
 }
+// Counts every byte of an archive download as it arrives.
+class CountingObserver : public ByteObserver {
+public:
+    explicit CountingObserver(std::atomic<std::uint64_t>& total) : total_(total) {}
+    void Restart() override {}
+    void Bytes(const void*, std::size_t size) override { total_ += size; }
+
+private:
+    std::atomic<std::uint64_t>& total_;
+};
+
+int Limit(const char* rateText, double seconds, const std::string& url, const std::string& dir,
+          int transfers) {
+    const std::optional<std::uint64_t> rate = ParseRate(rateText);
+    if (!rate || *rate == 0) throw std::runtime_error(std::string("not a rate: ") + rateText);
+    SetDownloadRateLimit(*rate);
+    std::atomic<int> cancel{0};
+    std::vector<std::atomic<std::uint64_t>> each(transfers);
+    auto total = [&] {
+        std::uint64_t sum = 0;
+        for (const auto& n : each) sum += n.load();
+        return sum;
+    };
+    std::vector<double> readings;  // the progress line's speed, after the meter's first window
+    std::mutex readingsMutex;
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < transfers; ++t) {
+        threads.emplace_back([&, t] {
+            while (!cancel) {
+                if (t % 2 == 0) {
+                    // An archive download, with the progress line's speed meter.
+                    CountingObserver counter(each[t]);
+                    SpeedMeter meter;
+                    ArchiveDownload request;
+                    request.urls = {url};
+                    request.file = dir + "/limit-" + std::to_string(t) + ".bin";
+                    request.userAgent = "zorv-bench";
+                    request.cancel = &cancel;
+                    request.resume = false;
+                    request.observers = {&counter};
+                    DownloadEvents events;
+                    events.onStart = [&](std::uint64_t from) { meter.Start(Clock::now(), from); };
+                    events.onProgress = [&](std::uint64_t done) {
+                        meter.Add(Clock::now(), done);
+                        if (Clock::now() - start < std::chrono::seconds(6)) return;
+                        std::lock_guard lock(readingsMutex);
+                        readings.push_back(meter.BytesPerSecond());
+                    };
+                    DownloadArchive(request, events);
+                } else {
+                    // A ranged read, from a different place of the same file.
+                    TransferSetup setup;
+                    setup.url = url;
+                    setup.userAgent = "zorv-bench";
+                    setup.rangeFrom = std::uint64_t{1} << 26;
+                    setup.flags.cancel = &cancel;
+                    TransferCallbacks callbacks;
+                    callbacks.onBody = [&, t](const char*, std::size_t size) {
+                        each[t] += size;
+                        return true;
+                    };
+                    RunTransfer(setup, callbacks);
+                }
+            }
+        });
+    }
+    std::vector<std::uint64_t> perSecond;
+    std::uint64_t last = 0;
+    for (int s = 1; s <= static_cast<int>(seconds); ++s) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(s));
+        const std::uint64_t now = total();
+        perSecond.push_back(now - last);
+        last = now;
+    }
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(seconds)));
+    const std::uint64_t bytes = total();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    cancel = 1;
+    WakeActiveDownload();
+    for (auto& thread : threads) thread.join();
+
+    const double average = bytes / elapsed;
+    auto [lowSecond, highSecond] = std::minmax_element(perSecond.begin(), perSecond.end());
+    std::printf(
+        "limit %s (%llu B/s): %d transfers, %.1f s, %llu bytes, average %.0f B/s = %.2f%% "
+        "of the limit; whole seconds %.1f%%..%.1f%%",
+        rateText, static_cast<unsigned long long>(*rate), transfers, elapsed,
+        static_cast<unsigned long long>(bytes), average, 100.0 * average / *rate,
+        100.0 * *lowSecond / *rate, 100.0 * *highSecond / *rate);
+    std::printf("; shares");
+    for (const auto& n : each) std::printf(" %.1f%%", 100.0 * n.load() / bytes);
+    if (!readings.empty()) {
+        auto [low, high] = std::minmax_element(readings.begin(), readings.end());
+        std::printf("; one download's progress-line speed after 6 s %.1f..%.1f Kb/sec", *low / 1024,
+                    *high / 1024);
+    }
+    std::printf("\n");
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,11 +186,15 @@ int main(int argc, char** argv) {
         if (verb == "download" && argc == 4) return Download(argv[2], argv[3]);
         if (verb == "extract" && argc == 4) return Extract(argv[2], argv[3]);
         if (verb == "cancel" && argc == 5) return Cancel(argv[2], argv[3], std::stoi(argv[4]));
+        if (verb == "limit" && (argc == 6 || argc == 7))
+            return Limit(argv[2], std::stod(argv[3]), argv[4], argv[5],
+                         argc == 7 ? std::stoi(argv[6]) : 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorv-bench: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: zorv-bench download URL FILE | extract ARCHIVE DIR | cancel URL FILE N\n");
+                 "usage: zorv-bench download URL FILE | extract ARCHIVE DIR | cancel URL FILE N |\n"
+                 "       limit RATE SECONDS URL DIR [N]\n");
     return 2;
 }

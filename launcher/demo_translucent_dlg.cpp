@@ -1,20 +1,28 @@
 #include "demo_translucent_dlg.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QShortcut>
 #include <utility>
 
 #include "control_id.h"
 #include "dialog_units.h"
 #include "download/archive_download.h"
+#include "download/rate_limit.h"
+#include "flow/client_launch.h"
 #include "flow/status_texts.h"
 #include "flow/update_worker.h"
 #include "gui_state.h"
+#include "launcher_style.h"
+#include "launcher_texts.h"
 #include "lists/launcher_state.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
 #include "run_log.h"
+#include "settings_dialog.h"
 
 // The images and icon are compiled into this library; make sure they are registered.
 static void InitLauncherResources() {
@@ -37,6 +45,7 @@ CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, Launcher
                                          QWidget* parent)
     : CTranslucentDialog(kTemplateId, (InitLauncherResources(), imageId), type, parent),
       m_settings(std::move(settings)),
+      m_player(PlayerSettings::Load()),
       m_btnPlay(this),
       m_btnQuit(this),
       m_btnMinimize(this),
@@ -55,6 +64,9 @@ CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, Launcher
     connect(&m_btnQuit, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnQuit);
     connect(&m_btnPlay, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnPlay);
     connect(&m_btnMinimize, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnMinimize);
+    AddMenuShortcut(this);
+    // Before the panel fetches the lists: they keep to the player's limit too.
+    ApplyPlayerSettings(m_player);
 }
 
 CDemoTranslucentDlg::~CDemoTranslucentDlg() {
@@ -66,7 +78,99 @@ CProgressExDlg* CDemoTranslucentDlg::Panel() const {
 }
 
 CStandardDialog* CDemoTranslucentDlg::CreateStandardDialog() {
-    return new CProgressExDlg(this, m_settings);
+    auto* panel = new CProgressExDlg(this, m_settings);
+    // The panel lies over the whole window: a right click on it (or the Menu key in it) opens
+    // the window's menu.
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel, &QWidget::customContextMenuRequested, this,
+            [this, panel](const QPoint& pos) { ShowContextMenu(panel->mapToGlobal(pos)); });
+    AddMenuShortcut(panel);
+    return panel;
+}
+
+void CDemoTranslucentDlg::AddMenuShortcut(QWidget* widget) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), widget);
+    connect(shortcut, &QShortcut::activated, this, [this, widget] {
+        QWidget* focus = QApplication::focusWidget();
+        const QWidget* at = focus && focus->window() == widget->window() ? focus : widget;
+        ShowContextMenu(at->mapToGlobal(QPoint(at->width() / 2, at->height() / 2)));
+    });
+}
+
+void CDemoTranslucentDlg::contextMenuEvent(QContextMenuEvent* event) {
+    ShowContextMenu(event->globalPos());
+    event->accept();
+}
+
+QMenu* CDemoTranslucentDlg::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setStyleSheet(style::kMenu);
+    QFont font(style::kFontFamily);
+    font.setPixelSize(style::kFontPixels);
+    menu->setFont(font);
+    auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+
+    QAction* settings =
+        menu->addAction(text(texts::kMenuSettings), this, &CDemoTranslucentDlg::OpenSettings);
+    settings->setObjectName("settings");
+    const bool updating = m_worker->Running();
+    if (m_repair) {
+        QAction* repair = menu->addAction(text(texts::kMenuRepair), this, [this] {
+            RunLog::Write("menu: kiểm tra và sửa tập tin game");
+            if (m_repair) m_repair();
+        });
+        repair->setObjectName("repair");
+        repair->setEnabled(!updating);  // one job on the game folder at a time
+    }
+    if (updating) {
+        menu->addSeparator();
+        QAction* toggle = DownloadPaused() ? menu->addAction(text(texts::kMenuResume), this,
+                                                             &CDemoTranslucentDlg::ResumeDownload)
+                                           : menu->addAction(text(texts::kMenuPause), this,
+                                                             &CDemoTranslucentDlg::PauseDownload);
+        toggle->setObjectName(DownloadPaused() ? "resume" : "pause");
+    }
+    return menu;
+}
+
+void CDemoTranslucentDlg::ShowContextMenu(const QPoint& globalPos) {
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void CDemoTranslucentDlg::OpenSettings() {
+    auto* dialog = new CSettingsDialog(m_player, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const PlayerSettings chosen = dialog->Result();
+        if (!chosen.Save()) ShowMessageBox(this, texts::kSettingsNotSaved, MessageIcon::Stop);
+        ApplyPlayerSettings(chosen);
+    });
+    dialog->open();
+}
+
+void CDemoTranslucentDlg::ApplyPlayerSettings(const PlayerSettings& settings) {
+    m_player = settings;
+    SetDownloadRateLimit(m_player.rateLimit);
+    RunLog::Write("cài đặt: giới hạn tốc độ " +
+                  (m_player.rateLimit ? std::to_string(m_player.rateLimit) + " byte/giây"
+                                      : std::string("không có")) +
+                  ", chương trình chạy client.exe: " +
+                  (m_player.clientRunner.empty() ? std::string("tự động") : m_player.clientRunner));
+}
+
+void CDemoTranslucentDlg::PauseDownload() {
+    if (!m_worker->Running() || m_worker->Paused()) return;
+    RunLog::Write("tạm dừng tải về");
+    m_worker->Pause();
+}
+
+void CDemoTranslucentDlg::ResumeDownload() {
+    if (!m_worker->Paused()) return;
+    RunLog::Write("tiếp tục tải về");
+    m_worker->Resume();
 }
 
 void CDemoTranslucentDlg::showEvent(QShowEvent* event) {
@@ -95,7 +199,7 @@ void CDemoTranslucentDlg::OnPlay() {
     ctx.baseUrl = m_settings.updateBaseUrl;
     ctx.mirrors = m_settings.updateMirrors;
     ctx.userAgent = ApplicationName().toStdString();
-    ctx.clientRunner = m_settings.clientRunner;
+    ctx.clientRunner = ClientRunner(m_player.clientRunner, m_settings.clientRunner);
     ctx.stampOffset = m_settings.stampOffset;
     ctx.publisherKeys = m_settings.publisherKeys;
     ctx.ui = &m_ui;

@@ -1,16 +1,21 @@
 // The launcher's main window: the skin with Play, Close and Minimise, over which the server panel
-// floats. Play runs the update worker; Close quits, or offers to cancel a running patch.
+// floats. Play runs the update worker; Close quits, or offers to cancel a running patch. A
+// context menu (right click on the window or its panel, the Menu key, Shift+F10) opens the
+// player's settings, the repair when the site offers one, and pauses or resumes an update.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "flow/update_worker.h"
 #include "launcher_settings.h"
+#include "player_settings.h"
 #include "qt_update_ui.h"
 #include "translucent_button.h"
 #include "translucent_dialog.h"
 
 class CProgressExDlg;
+class QMenu;
 
 class CDemoTranslucentDlg : public CTranslucentDialog {
     Q_OBJECT
@@ -38,8 +43,24 @@ public:
     // Another launcher was started on this game folder: show this one instead.
     void BringToFront();
 
+    // The context menu as it stands now (the caller owns it): "Cài đặt...", the repair when
+    // offered (disabled while an update runs), and pause or resume while an update runs.
+    QMenu* CreateContextMenu();
+    void ShowContextMenu(const QPoint& globalPos);
+    // Opens the settings dialog; saved settings take effect at once (the limit also for the
+    // downloads running, the runner from the next Play).
+    void OpenSettings();
+    // The player pauses or resumes the running update's download.
+    void PauseDownload();
+    void ResumeDownload();
+    bool DownloadPaused() const { return m_worker->Paused(); }
+    // The repair of the game files, when the site offers one: an empty action hides the entry.
+    void SetRepairAction(std::function<void()> action) { m_repair = std::move(action); }
+    const PlayerSettings& Player() const { return m_player; }
+
 protected:
     CStandardDialog* CreateStandardDialog() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void OnInitChildren() override;
 
@@ -47,7 +68,14 @@ private:
     // A run has ended and its thread has stopped.
     void OnWorkerFinished(FlowResult result);
 
+    // Settings take effect: the speed limit of every transfer, the runner of the next launch.
+    void ApplyPlayerSettings(const PlayerSettings& settings);
+    // Shift+F10 opens the context menu on `widget`'s window, as the Menu key does.
+    void AddMenuShortcut(QWidget* widget);
+
     LauncherSettings m_settings;
+    PlayerSettings m_player;
+    std::function<void()> m_repair;
     bool m_bCancelPending = false;
     bool m_bShownOnce = false;  // Close's "Yes" was given and the worker has not yet stopped
     CTranslucentButton m_btnPlay;

@@ -16,4 +16,25 @@ inline constexpr const char* kTechnicalDetail = "Chi tiết: ";
 inline constexpr const char* kUsingSavedLists =
     "Mất kết nối máy chủ cập nhật, đang dùng danh sách đã lưu";
 
+// The window's context menu (right click, the Menu key or Shift+F10).
+inline constexpr const char* kMenuSettings = "Cài đặt...";
+inline constexpr const char* kMenuRepair = "Kiểm tra và sửa tập tin game";
+inline constexpr const char* kMenuPause = "Tạm dừng tải về";
+inline constexpr const char* kMenuResume = "Tiếp tục tải về";
+
+// The settings dialog.
+inline constexpr const char* kSettingsTitle = "Cài đặt";
+inline constexpr const char* kSettingsRateLimit = "&Giới hạn tốc độ tải về:";
+inline constexpr const char* kSettingsNoLimit = "Không giới hạn";
+inline constexpr const char* kSettingsRateUnit = " KB/s";
+inline constexpr const char* kSettingsRunner = "&Chương trình chạy client.exe:";
+inline constexpr const char* kSettingsRunnerAutomatic = "Tự động";
+inline constexpr const char* kSettingsBrowse = "C&họn...";
+inline constexpr const char* kSettingsRunnerHint =
+    "Để trống: client.exe là chương trình Windows thì chạy bằng Wine, còn lại chạy trực tiếp.";
+inline constexpr const char* kSettingsChooseRunner = "Chọn chương trình chạy client.exe";
+inline constexpr const char* kSettingsSave = "&Lưu";
+inline constexpr const char* kSettingsCancel = "Hủy";
+inline constexpr const char* kSettingsNotSaved = "Không thể lưu cài đặt";
+
 }  // namespace texts

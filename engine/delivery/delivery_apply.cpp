@@ -185,7 +185,7 @@ private:
         if (site_.flags.Raised()) halt_.store(1);
         return halt_.load() != 0;
     }
-    StopFlags Flags() { return StopFlags{&halt_, site_.flags.stop}; }
+    StopFlags Flags() { return StopFlags{&halt_, site_.flags.stop, site_.flags.pause}; }
 
     void Progress(const std::string& path, bool force = false) {
         std::lock_guard lock(mutex_);

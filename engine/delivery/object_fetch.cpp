@@ -113,6 +113,12 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             const TransferResult result = RunTransfer(setup, callbacks);
             if (end.error) std::rethrow_exception(end.error);
             if (result.end == TransferEnd::Cancelled) return false;
+            if (result.end == TransferEnd::Paused) {
+                // The player's pause: what was checked stays, the rest comes by range once resumed.
+                if (!WaitWhilePaused(fetch.flags)) return false;
+                if (!delta) from = sink.piecesDone();
+                continue;
+            }
             if (end.rangeIgnored) {
                 ranges = false;
                 continue;

@@ -44,6 +44,10 @@ Answer GetSmall(const std::string& url, const SiteAccess& site, std::size_t maxB
     };
     const TransferResult result = RunTransfer(setup, callbacks);
     if (result.end == TransferEnd::Cancelled) throw NetworkError("cancelled");
+    if (result.end == TransferEnd::Paused) {  // a small file: asked for again once resumed
+        if (!WaitWhilePaused(site.flags)) throw NetworkError("cancelled");
+        return GetSmall(url, site, maxBytes);
+    }
     if (!refusal.empty()) throw NetworkError(refusal);
     if (result.end != TransferEnd::Done) throw NetworkError(result.errorText);
     if (status == 404 || status == 410) {

@@ -153,6 +153,7 @@ public:
             int failures = 0;  // failed tries in a row on this address
             for (;;) {
                 if (Flags().Raised()) return Cancelled();
+                if (Flags().Paused() && !WaitOutPause()) return Cancelled();
                 TryState state;
                 const TransferResult result = Try(url, state);
                 outcome_.fetched += state.written;
@@ -164,6 +165,10 @@ public:
                     throw NoSpaceError(Utf8FromPath(partial_.path().filename()),
                                        state.noSpace->first, state.noSpace->second);
                 if (result.end == TransferEnd::Cancelled) return Cancelled();
+                if (result.end == TransferEnd::Paused) {
+                    partial_.Close();  // kept with its record; the next try asks for the rest
+                    continue;
+                }
                 const long status = result.head.status;
 
                 // The server's answer does not continue what is kept: start over from zero.
@@ -230,7 +235,15 @@ public:
     }
 
 private:
-    StopFlags Flags() const { return StopFlags{request_.cancel, request_.stop}; }
+    StopFlags Flags() const { return StopFlags{request_.cancel, request_.stop, request_.pause}; }
+
+    // Waits while the player has the download paused; false when it was cancelled meanwhile.
+    bool WaitOutPause() {
+        if (events_.onPaused) events_.onPaused(keptBytes_);
+        if (!WaitWhilePaused(Flags())) return false;
+        if (events_.onResumed) events_.onResumed();
+        return true;
+    }
 
     // Keeps a partial file only with a record that names one of this archive's addresses.
     void TakeKeptPart() {

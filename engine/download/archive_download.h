@@ -28,6 +28,9 @@ struct DownloadEvents {
     std::function<void(double seconds, int nextTry, int maxTries, bool busy)> onRetryWait;
     // The archive is now fetched from address number `index` (counting from 0).
     std::function<void(std::size_t index)> onAddress;
+    // The player paused the download with `done` bytes of the file kept; and resumed it.
+    std::function<void(std::uint64_t done)> onPaused;
+    std::function<void()> onResumed;
 };
 
 struct ArchiveDownload {
@@ -36,6 +39,10 @@ struct ArchiveDownload {
     std::string userAgent;
     const std::atomic<int>* cancel = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    // The player's pause: while raised, the transfer ends (the partial file and its record stay,
+    // as after a drop) and the download waits; lowered, it asks for the rest by Range. Raise or
+    // lower it with WakeActiveDownload() after.
+    const std::atomic<bool>* pause = nullptr;
     RetryPolicy retry;
     ByteObservers observers;  // see every byte of the file once, in order
     bool resume = true;       // false: a kept partial file is discarded
@@ -69,5 +76,5 @@ DownloadResult DownloadToFile(const std::string& url, const std::filesystem::pat
                               const std::string& userAgent, const std::atomic<int>& cancel,
                               const DownloadEvents& events);
 
-// Wakes the running download, or its back-off wait, so it looks at its flags now.
+// Wakes the running download, or its back-off or pause wait, so it looks at its flags now.
 void WakeActiveDownload();

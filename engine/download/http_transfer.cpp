@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <memory>
 
 #include "download/http_request.h"
+#include "download/rate_limit.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -23,6 +25,7 @@ struct State {
     TransferResult* result = nullptr;
     Clock::time_point lastByte;
     bool refused = false;
+    bool held = false;  // receiving paused while the speed limit's bucket is in debt
 
     bool DeliverHead() {
         if (result->headSeen) return true;
@@ -73,8 +76,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<State*>(user);
     state->lastByte = Clock::now();
-    if (!state->DeliverHead()) return 0;
+    // The speed limit: in debt, curl keeps these bytes and reads nothing more (it would go on
+    // reading what the socket holds) until the loop lets it go on.
+    if (ReceiveWait() > Clock::duration::zero()) {
+        state->held = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     const std::size_t n = size * count;
+    CountReceivedBytes(n);
+    if (!state->DeliverHead()) return 0;
     if (state->callbacks->onBody && !state->callbacks->onBody(data, n)) {
         state->refused = true;
         return 0;
@@ -141,6 +151,7 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 0L);
     if (setup.totalSeconds > 0)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(setup.totalSeconds * 1000));
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, ReceiveBufferSize());
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
@@ -157,6 +168,10 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
     while (!finished) {
         if (setup.flags.Raised()) {
             result.end = TransferEnd::Cancelled;
+            break;
+        }
+        if (setup.flags.Paused()) {
+            result.end = TransferEnd::Paused;
             break;
         }
         int running = 0;
@@ -178,6 +193,19 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
             callbacks.onTick();
         }
         if (finished) break;
+        // The speed limit: no reading while the shared bucket is in debt. The time held counts
+        // for no stall.
+        const Clock::duration wait = ReceiveWait();
+        if (wait > Clock::duration::zero()) {
+            if (!state.held) curl_easy_pause(h, CURLPAUSE_RECV);
+            state.held = true;
+            state.lastByte = now;
+        } else if (state.held) {
+            state.held = false;
+            state.lastByte = now;
+            curl_easy_pause(h, CURLPAUSE_CONT);  // hands over the kept bytes (or holds again)
+            continue;
+        }
         if (setup.stallSeconds > 0 && now - state.lastByte >= stall) {
             result.end = TransferEnd::Stalled;
             result.errorText = "No data received for " +
@@ -185,7 +213,11 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
                                " seconds";
             break;
         }
-        curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
+        int timeoutMs = 50;
+        if (state.held)
+            timeoutMs = static_cast<int>(std::clamp<long long>(
+                std::chrono::ceil<std::chrono::milliseconds>(wait).count(), 1, 50));
+        curl_multi_poll(multi.get(), nullptr, 0, timeoutMs, nullptr);
     }
     curl_multi_remove_handle(multi.get(), h);
     if (!finished) return result;

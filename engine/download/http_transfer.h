@@ -1,5 +1,6 @@
 // One GET over libcurl's multi interface: a cancel acts within a poll, a stall is noticed by its
 // own clock, and the answer's head (status, length, validators, range) is read before the body.
+// Every transfer keeps to the process's download speed limit (rate_limit.h).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,8 @@ enum class TransferEnd {
     Stalled,    // no byte for the stall limit
     Cancelled,  // a flag was raised
     Refused,    // the head or body callback answered false
+    Paused,     // the pause flag was raised (only when `flags.pause` is given): the transfer
+                // ended, keeping what it delivered; ask for the rest once resumed
 };
 
 struct TransferResult {

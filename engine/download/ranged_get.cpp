@@ -9,42 +9,56 @@ std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from
     if (to < from) throw NetworkError("an empty byte range");
     RangedPiece piece;
     std::string refusal;
-    TransferSetup setup;
-    setup.url = url;
-    setup.userAgent = userAgent;
-    setup.rangeFrom = from;
-    setup.rangeTo = to;
-    setup.flags = flags;
-    TransferCallbacks callbacks;
-    callbacks.onHead = [&](const ResponseHead& head) {
-        if (head.status != 206) {
-            refusal = head.status == 200
-                          ? "the server does not answer byte ranges"
-                          : "The requested URL returned error: " + std::to_string(head.status);
-            return false;
+    bool answered = false;        // a first answer gave the file's size ...
+    std::uint64_t lastByte = to;  // ... and the piece's last byte
+    // A pause ends the request; once resumed, the rest of the range is asked for.
+    for (;;) {
+        const std::uint64_t at = from + piece.bytes.size();
+        TransferSetup setup;
+        setup.url = url;
+        setup.userAgent = userAgent;
+        setup.rangeFrom = at;
+        setup.rangeTo = to;
+        setup.flags = flags;
+        TransferCallbacks callbacks;
+        callbacks.onHead = [&](const ResponseHead& head) {
+            if (head.status != 206) {
+                refusal = head.status == 200
+                              ? "the server does not answer byte ranges"
+                              : "The requested URL returned error: " + std::to_string(head.status);
+                return false;
+            }
+            std::uint64_t firstByte = 0, last = 0;
+            std::optional<std::uint64_t> total;
+            if (!ParseContentRange(head.contentRange, firstByte, last, total) || firstByte != at ||
+                last > to || last - from + 1 > maxBytes ||
+                (answered && total.value_or(0) != piece.totalSize)) {
+                refusal = "an unexpected Content-Range: " + head.contentRange;
+                return false;
+            }
+            piece.totalSize = total.value_or(0);
+            answered = true;
+            lastByte = last;
+            piece.bytes.reserve(static_cast<std::size_t>(last - from + 1));
+            return true;
+        };
+        callbacks.onBody = [&](const char* data, std::size_t size) {
+            if (piece.bytes.size() + size > maxBytes || piece.bytes.size() + size > to - from + 1) {
+                refusal = "more bytes than the range holds";
+                return false;
+            }
+            piece.bytes.append(data, size);
+            return true;
+        };
+        const TransferResult result = RunTransfer(setup, callbacks);
+        if (result.end == TransferEnd::Cancelled) return std::nullopt;
+        if (result.end == TransferEnd::Paused) {
+            if (!WaitWhilePaused(flags)) return std::nullopt;
+            if (from + piece.bytes.size() <= lastByte) continue;
+            return piece;  // it had all come
         }
-        std::uint64_t first = 0, last = 0;
-        std::optional<std::uint64_t> total;
-        if (!ParseContentRange(head.contentRange, first, last, total) || first != from ||
-            last > to || last - first + 1 > maxBytes) {
-            refusal = "an unexpected Content-Range: " + head.contentRange;
-            return false;
-        }
-        piece.totalSize = total.value_or(0);
-        piece.bytes.reserve(static_cast<std::size_t>(last - first + 1));
-        return true;
-    };
-    callbacks.onBody = [&](const char* data, std::size_t size) {
-        if (piece.bytes.size() + size > maxBytes || piece.bytes.size() + size > to - from + 1) {
-            refusal = "more bytes than the range holds";
-            return false;
-        }
-        piece.bytes.append(data, size);
-        return true;
-    };
-    const TransferResult result = RunTransfer(setup, callbacks);
-    if (result.end == TransferEnd::Cancelled) return std::nullopt;
-    if (!refusal.empty()) throw NetworkError(refusal);
-    if (result.end != TransferEnd::Done) throw NetworkError(result.errorText);
-    return piece;
+        if (!refusal.empty()) throw NetworkError(refusal);
+        if (result.end != TransferEnd::Done) throw NetworkError(result.errorText);
+        return piece;
+    }
 }

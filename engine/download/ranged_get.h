@@ -16,7 +16,8 @@ struct RangedPiece {
 // GET with "Range: bytes=from-to". Only a 206 answer that starts at `from`, whose length is
 // at most `maxBytes`, counts; the piece may be shorter than asked when the file ends first.
 // Throws NetworkError for a failed request, an error status, or a server that ignores ranges
-// (a 200); nothing (no value) when `flags` were raised.
+// (a 200); nothing (no value) when `flags` were raised. A pause in `flags` ends the request and
+// waits; once resumed, the rest of the range is asked for.
 std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from, std::uint64_t to,
                                       const std::string& userAgent, std::size_t maxBytes = 64 << 20,
                                       const StopFlags& flags = {});

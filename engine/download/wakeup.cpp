@@ -34,13 +34,24 @@ bool WaitUnlessStopped(double seconds, const StopFlags& flags) {
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(seconds));
     std::unique_lock lock(g_mutex);
-    while (!flags.Raised()) {
+    while (!flags.Raised() && !flags.Paused()) {
         // A flag raised without a wake is still seen within 50 ms.
         const auto slice =
             std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
         const unsigned long generation = g_generation;
         g_woken.wait_until(lock, slice, [&] { return g_generation != generation; });
         if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return !flags.Raised();
+}
+
+bool WaitWhilePaused(const StopFlags& flags) {
+    std::unique_lock lock(g_mutex);
+    while (flags.Paused() && !flags.Raised()) {
+        // A flag changed without a wake is still seen within 50 ms.
+        const unsigned long generation = g_generation;
+        g_woken.wait_for(lock, std::chrono::milliseconds(50),
+                         [&] { return g_generation != generation; });
     }
     return !flags.Raised();
 }

@@ -19,7 +19,7 @@ SiteAccess DeliveryAccess(const UpdateContext& ctx) {
     site.bases.insert(site.bases.end(), ctx.mirrors.begin(), ctx.mirrors.end());
     site.userAgent = ctx.userAgent;
     site.retry = ctx.retry;
-    site.flags = StopFlags{ctx.cancel ? ctx.cancel : &g_bCancel, ctx.stop};
+    site.flags = StopFlags{ctx.cancel ? ctx.cancel : &g_bCancel, ctx.stop, ctx.pause};
     site.keys = ctx.publisherKeys;
     return site;
 }

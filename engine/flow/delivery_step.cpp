@@ -10,6 +10,7 @@
 #include "flow/delivery_texts.h"
 #include "flow/patch_step.h"
 #include "flow/progress_line.h"
+#include "flow/speed_meter.h"
 #include "flow/status_texts.h"
 #include "lists/launcher_state.h"
 
@@ -45,16 +46,17 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
                           const Manifest& manifest, const std::string& text,
                           const DeliveryPlan& plan) {
     UpdateUi& ui = *ctx.ui;
-    const auto start = std::chrono::steady_clock::now();
+    SpeedMeter speed;
+    speed.Start(std::chrono::steady_clock::now(), 0);
     const int shift = ProgressBarShift(plan.downloadBytes);
     ui.SetProgressRange(ProgressBarValue(plan.downloadBytes, shift));
     DeliveryEvents events;
     events.onProgress = [&](const std::string& path, std::uint64_t done, std::uint64_t total) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        speed.Add(std::chrono::steady_clock::now(), done);
         const std::string name = path.substr(path.rfind('/') + 1);
         ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(ProgressLine(DisplayName(ArchiveDisplayName(name)), done, total,
-                                      static_cast<std::uint64_t>(elapsed.count() + 0.5)));
+        ui.SetStatusText(ProgressLineAtSpeed(DisplayName(ArchiveDisplayName(name)), done, total,
+                                             speed.BytesPerSecond()));
     };
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
         ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));

@@ -11,6 +11,7 @@
 #include "download/download_texts.h"
 #include "download/ranged_get.h"
 #include "flow/progress_line.h"
+#include "flow/speed_meter.h"
 #include "flow/status_texts.h"
 #include "install/archive_extract.h"
 #include "install/staged_archive.h"
@@ -23,10 +24,10 @@ namespace {
 
 // Bytes of the archive at `url`, fetched apart from its download (its index, read ahead).
 StreamingExtract::Fetch FetchAhead(const std::string& url, const std::string& userAgent,
-                                   const std::atomic<int>* cancel) {
+                                   const std::atomic<int>* cancel, const std::atomic<bool>* pause) {
     return [=](std::uint64_t offset, std::size_t size, const std::atomic<bool>& abort) {
-        const std::optional<RangedPiece> piece =
-            FetchRange(url, offset, offset + size - 1, userAgent, size, StopFlags{cancel, &abort});
+        const std::optional<RangedPiece> piece = FetchRange(
+            url, offset, offset + size - 1, userAgent, size, StopFlags{cancel, &abort, pause});
         if (!piece || piece->bytes.size() != size) throw NetworkError("no piece of the archive");
         return std::vector<std::uint8_t>(piece->bytes.begin(), piece->bytes.end());
     };
@@ -78,27 +79,26 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     if (fileName.empty()) return fail(std::string(status::kBadArchiveName) + ": " + url, false);
     const std::u16string display = DisplayName(ArchiveDisplayName(fileName));
 
-    const auto start = std::chrono::steady_clock::now();
     std::uint64_t size = 0;
     int shift = 0;
-    std::uint64_t lastDone = 0;
-    std::uint64_t fetched = 0;  // bytes received by this step: the speed counts only these
+    SpeedMeter speed;  // the bytes of the last seconds, from the start of each transfer
     DownloadEvents events;
     events.onSize = [&](std::uint64_t announced) {
         size = announced;
         shift = ProgressBarShift(size);
         ui.SetProgressRange(ProgressBarValue(size, shift));
     };
-    events.onStart = [&](std::uint64_t from) { lastDone = from; };
-    events.onProgress = [&](std::uint64_t done) {
-        fetched += done > lastDone ? done - lastDone : 0;
-        lastDone = done;
-        // Whole seconds, rounded to the nearest, as the line has always counted them.
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(ProgressLine(display, done, size,
-                                      static_cast<std::uint64_t>(elapsed.count() + 0.5), fetched));
+    events.onStart = [&](std::uint64_t from) {
+        speed.Start(std::chrono::steady_clock::now(), from);
     };
+    events.onProgress = [&](std::uint64_t done) {
+        speed.Add(std::chrono::steady_clock::now(), done);
+        ui.SetProgressPos(ProgressBarValue(done, shift));
+        ui.SetStatusText(ProgressLineAtSpeed(display, done, size, speed.BytesPerSecond()));
+    };
+    // The bar keeps its place while paused.
+    events.onPaused = [&](std::uint64_t) { ui.SetStatusText(status::kPaused); };
+    events.onResumed = [&] { ui.SetStatusText(status::kResuming); };
     // The bar keeps its place while a retry waits; only the line says so.
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
         ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));
@@ -117,6 +117,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     request.userAgent = ctx.userAgent;
     request.cancel = ctx.cancel ? ctx.cancel : &g_bCancel;
     request.stop = ctx.stop;
+    request.pause = ctx.pause;
     request.retry = ctx.retry;
     std::error_code ignored;
     // Downloads and installs; a resumed archive that does not read back sound is fetched whole
@@ -131,7 +132,8 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
             // The archive decodes behind the download; it moves into place only once whole and
             // signed.
             StreamingExtract streaming(request.file, fileName, ctx.gameDir,
-                                       FetchAhead(url, ctx.userAgent, request.cancel), ctx.stop);
+                                       FetchAhead(url, ctx.userAgent, request.cancel, ctx.pause),
+                                       ctx.stop);
             request.observers = signature.Observers();
             request.observers.push_back(&streaming);
             DownloadEvents roundEvents = events;

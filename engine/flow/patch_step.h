@@ -19,6 +19,7 @@ struct PatchContext {
     UpdateUi* ui = nullptr;
     const std::atomic<int>* cancel = nullptr;  // the user cancelled this download
     const std::atomic<bool>* stop = nullptr;   // the run is to end: closing, or a confirmed cancel
+    const std::atomic<bool>* pause = nullptr;  // the player paused the download (null: never)
     std::vector<std::string> mirrorUrls;       // the same archive on the mirrors, tried after url
     RetryPolicy retry;
     PublisherKeys publisherKeys;  // none: nothing is checked; else the archive must be signed

@@ -15,17 +15,16 @@ std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, 
     return ProgressLine(displayName, done, size, elapsedSeconds, done);
 }
 
-std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
-                         std::uint64_t elapsedSeconds, std::uint64_t fetched) {
+namespace {
+std::string Line(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
+                 double kilobytesPerSecond) {
     const std::uint64_t percent = size ? done * 100 / size : 0;
     const std::uint64_t doneKb = done / 1024;
-    const double speed =
-        elapsedSeconds ? static_cast<double>(fetched / 1024) / elapsedSeconds : 0.0;
     // std::to_chars never follows the process locale, so the point stays a point.
     char speedText[64];
-    const auto end =
-        std::to_chars(speedText, speedText + sizeof speedText, speed, std::chars_format::fixed, 1)
-            .ptr;
+    const auto end = std::to_chars(speedText, speedText + sizeof speedText, kilobytesPerSecond,
+                                   std::chars_format::fixed, 1)
+                         .ptr;
 
     std::string line = "Downloading... ";
     line += ToUtf8(displayName);
@@ -34,6 +33,19 @@ std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, 
     line.append(speedText, end);
     line += "Kb/sec";
     return line;
+}
+}  // namespace
+
+std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
+                         std::uint64_t elapsedSeconds, std::uint64_t fetched) {
+    const double speed =
+        elapsedSeconds ? static_cast<double>(fetched / 1024) / elapsedSeconds : 0.0;
+    return Line(displayName, done, size, speed);
+}
+
+std::string ProgressLineAtSpeed(const std::u16string& displayName, std::uint64_t done,
+                                std::uint64_t size, double bytesPerSecond) {
+    return Line(displayName, done, size, bytesPerSecond / 1024);
 }
 
 int ProgressBarShift(std::uint64_t size) {

@@ -16,6 +16,10 @@ std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, 
 std::string ProgressLine(const std::u16string& displayName, std::uint64_t done, std::uint64_t size,
                          std::uint64_t elapsedSeconds, std::uint64_t fetched);
 
+// The same line with the speed given, in bytes a second (a SpeedMeter's reading).
+std::string ProgressLineAtSpeed(const std::u16string& displayName, std::uint64_t done,
+                                std::uint64_t size, double bytesPerSecond);
+
 // Progress-bar values fit an int: sizes of 2 GiB and more are scaled down by a power of two.
 int ProgressBarShift(std::uint64_t size);
 inline int ProgressBarValue(std::uint64_t bytes, int shift) {

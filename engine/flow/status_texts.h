@@ -12,6 +12,13 @@ inline constexpr const char* kCloseAfterError = "Exit";
 inline constexpr const char* kNoServer = "Vui lòng chọn máy chủ để vào game";
 inline constexpr const char* kLaunchFailed = "Không thể khởi chạy game...";
 inline constexpr const char* kAskCancel = "Hủy bỏ cập nhật?";
+// The player paused the download, and resumed it.
+inline constexpr const char* kPaused = "Tải về cập nhật đã tạm dừng...";
+inline constexpr const char* kResuming = "Đang tiếp tục tải về cập nhật...";
+// client.exe is a Windows program and no Wine was found to start it.
+inline constexpr const char* kNoWine =
+    "Không thể khởi chạy game: client.exe là chương trình Windows nhưng không tìm thấy Wine. "
+    "Vui lòng cài đặt Wine (gói wine, ví dụ: sudo apt install wine) rồi thử lại.";
 
 // Failures the worker reports in its own words; a detail follows after ": ".
 inline constexpr const char* kExtractFailed = "Không thể cài đặt bản cập nhật";

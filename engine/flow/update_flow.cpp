@@ -30,6 +30,7 @@ PatchOutcome RunPatch(const UpdateContext& ctx, const std::string& archiveName) 
     patch.ui = ctx.ui;
     patch.cancel = &cancel;
     patch.stop = ctx.stop;
+    patch.pause = ctx.pause;
     for (const std::string& mirror : ctx.mirrors)
         patch.mirrorUrls.push_back(PatchUrl(mirror, archiveName));
     patch.retry = ctx.retry;
@@ -146,8 +147,10 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     if (!ctx.launch) return FlowResult::UpToDate;
     if (!ClaimLaunch(ctx)) return FlowResult::Cancelled;
     const std::string stamp = LaunchStamp(std::chrono::system_clock::now(), ctx.stampOffset);
-    if (!LaunchClient(ctx.gameDir, ToUtf8(launchArgument), stamp, ctx.clientRunner)) {
-        ui.ShowMessage(status::kLaunchFailed);
+    const LaunchOutcome launched =
+        LaunchClient(ctx.gameDir, ToUtf8(launchArgument), stamp, ctx.clientRunner);
+    if (launched != LaunchOutcome::Started) {
+        ui.ShowMessage(launched == LaunchOutcome::NoWine ? status::kNoWine : status::kLaunchFailed);
         return FlowResult::LaunchFailed;
     }
     ui.ClientStarted();

@@ -15,7 +15,8 @@ struct UpdateContext {
     std::filesystem::path gameDir;  // the game folder: every local name is taken under it
     std::string baseUrl;            // the update server
     std::string userAgent;
-    std::string clientRunner;   // put in front of client.exe; empty for none
+    // Put in front of client.exe; empty: automatic (Wine for a Windows client, else none).
+    std::string clientRunner;
     long long stampOffset = 0;  // seconds added to the launch stamp
     bool launch = true;         // false: stop once the files are up to date
     UpdateUi* ui = nullptr;
@@ -23,6 +24,9 @@ struct UpdateContext {
     // Set when the run is to end: closing, or a confirmed cancel. The launch raises it too, as it
     // starts the client: whichever comes first wins, so a cancel never lets the client start.
     std::atomic<bool>* stop = nullptr;
+    // The player's pause: while raised, a download ends its transfer, keeping its bytes, and
+    // waits; lowered, it goes on from the same byte (null: never paused).
+    const std::atomic<bool>* pause = nullptr;
     std::vector<std::string> mirrors;  // further update servers, tried in order after baseUrl
     RetryPolicy retry;                 // how archive downloads are tried again
     PublisherKeys publisherKeys;       // none: nothing is checked; else archives must be signed

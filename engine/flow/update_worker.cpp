@@ -42,11 +42,23 @@ void UpdateWorker::Cancel() {
     RequestCancel();
 }
 
+void UpdateWorker::Pause() {
+    pause_ = true;
+    WakeActiveDownload();
+}
+
+void UpdateWorker::Resume() {
+    pause_ = false;
+    WakeActiveDownload();
+}
+
 bool UpdateWorker::Start(UpdateContext ctx, std::function<void(FlowResult)> finished) {
     if (running_.exchange(true)) return false;
     if (thread_.joinable()) thread_.join();  // the previous run has ended: reap its thread
     stop_ = false;
+    pause_ = false;
     ctx.stop = &stop_;
+    ctx.pause = &pause_;
     cancel_ = ctx.cancel ? ctx.cancel : &g_bCancel;
     thread_ = std::thread([this, ctx = std::move(ctx), finished = std::move(finished)]() mutable {
         UpdateUi& ui = *ctx.ui;

@@ -33,11 +33,18 @@ public:
 
     bool Running() const { return running_.load(); }
 
+    // The player pauses the run's downloads: the transfer stops at once, its bytes kept, and the
+    // download waits until Resume() (or a cancel). A new run starts unpaused.
+    void Pause();
+    void Resume();
+    bool Paused() const { return pause_.load(); }
+
 private:
     class PlayGate;
 
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> pause_{false};
     std::atomic<std::atomic<int>*> cancel_{nullptr};  // the running flow's download cancel flag
 };

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "download/base_url.h"
+#include "download/rate_limit.h"
 
 std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& args,
                                                 const std::string& defaultBaseUrl,
@@ -43,6 +44,15 @@ std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& 
             std::string key;
             if (!value(key)) return std::nullopt;
             options.publicKeys.push_back(key);
+        } else if (arg == "--limit-rate") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            const std::optional<std::uint64_t> rate = ParseRate(text);
+            if (!rate) {
+                error = "--limit-rate takes bytes a second, e.g. 500K or 4M";
+                return std::nullopt;
+            }
+            options.limitRate = *rate;
         } else if (arg == "--dir") {
             if (!value(options.dir)) return std::nullopt;
         } else if (arg == "--server") {

@@ -11,6 +11,7 @@
 #include "console_ui.h"
 #include "download/archive_download.h"
 #include "download/base_url.h"
+#include "download/rate_limit.h"
 #include "files/run_lock.h"
 #include "flow/delivery_texts.h"
 #include "flow/repair_flow.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
         for (const std::string& key : options->publicKeys) keysText += key + ";";
     }
     if (!ParsePublicKeyList(keysText, keys, error)) return Fail(2, error);
+    SetDownloadRateLimit(options->limitRate);
     StartSignalWatcher();
 
     std::error_code ec;

@@ -67,3 +67,28 @@ TEST_F(ZorvUpdate, FailuresExitOneWithTheMessage) {
     EXPECT_NE(err.find("404"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(game / "game.ver"), "0");
 }
+
+TEST_F(ZorvUpdate, TheSpeedLimitInCurlsUnits) {
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_NE(out.find("--limit-rate RATE"), std::string::npos) << out;
+    EXPECT_EQ(Run("--limit-rate 4X"), 2);
+    EXPECT_NE(err.find("--limit-rate"), std::string::npos) << err;
+    EXPECT_EQ(Run("--limit-rate"), 2);
+    ServeLists(OneServer("item", "-s 1"));
+    EXPECT_EQ(Run(Base() + Dir() + " --server 1 --no-launch --limit-rate 4M"), 0) << err;
+    EXPECT_EQ(ReadFile(game / "game.ver"), "1");
+}
+
+TEST_F(ZorvUpdate, AWindowsClientWithoutWineExitsOneNamingWine) {
+    ServeLists(OneServer("item", "-s 1"));
+    WriteFile(game / kItemTablePath, "item");
+    WriteFile(game / "game.ver", "1");
+    WriteFile(game / "client.exe", "MZ a Windows client");
+    TempDir empty;  // a PATH without wine, whatever the machine has installed
+    const std::string command = "env PATH='" + empty.path().string() + "' " +
+                                std::string(ZORV_UPDATE_BINARY) + Base() + Dir() + " --server 1";
+    EXPECT_EQ(RunCommand(command + " >/dev/null 2>'" + (scratch / "err").string() + "'"), 1);
+    err = ReadFile(scratch / "err");
+    EXPECT_NE(err.find("Wine"), std::string::npos) << err;
+    EXPECT_NE(err.find("gói wine"), std::string::npos) << err;
+}
