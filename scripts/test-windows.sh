@@ -31,10 +31,8 @@ EXCLUDED="$EXCLUDED:SecretKeyFile.CreatedPrivateNeverOverAnythingAndReadBack"
 # folder by its Linux name, not comparable with the Windows one. ClientStart, with a Windows
 # stand-in, checks the same start.
 EXCLUDED="$EXCLUDED:Flow.LaunchesTheClientWithArgumentWordsAndStamp"
-# Names outside ASCII ("Thư mục/tệp tin ả.txt"): the engine makes paths from UTF-8 names with
-# std::filesystem::path(std::string), which mingw's C++ library reads as Latin-1 (README: limits).
-EXCLUDED="$EXCLUDED:SevenZipArriving.DecodesBehindTheDownload:SevenZipArriving.StopEndsAWaitingRead"
-EXCLUDED="$EXCLUDED:SevenZipHostile.TruncatedArchivesAreRefused:SevenZipCorpus.SameBytesAs7zzForEverySetting"
+# Its names pass; the staged file's Unix mode (0755) it then checks has no place on Windows, which
+# keeps only read-only (README: limits).
 EXCLUDED="$EXCLUDED:SevenZipCorpus.EntriesCarryNamesAndModes"
 # Installs an archive of 70,000 files: through Wine's file layer that takes well over ten minutes
 # (under a second on Linux); the budget it checks is the same code on both systems.

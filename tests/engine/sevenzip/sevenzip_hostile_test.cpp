@@ -39,6 +39,11 @@ void FixChecksums(std::string& bytes) {
 
 // Extracts into work/out; answers "" on success, "unsupported", or the error text.
 std::string Outcome(const fs::path& work, const std::string& bytes, unsigned threads = 2) {
+    // A changed mode byte may leave a read-only file, which Windows does not remove.
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(work / "out", ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove_all(work / "out");
     fs::create_directories(work / "out");
     WriteFile(work / "x.7z", bytes);
