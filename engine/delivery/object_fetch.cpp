@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -159,7 +160,11 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             if (!transient || ++failures >= site.retry.maxTries) break;
             const double wait = BackoffSeconds(failures + 1);
             if (fetch.onRetryWait) fetch.onRetryWait(wait, failures + 1, site.retry.maxTries, busy);
-            if (!WaitUnlessStopped(wait * site.retry.timeScale, fetch.flags)) return false;
+            // In slices, each with a tick: the caller sees its own flags there.
+            for (double left = wait * site.retry.timeScale; left > 0; left -= 0.1) {
+                if (fetch.onTick) fetch.onTick();
+                if (!WaitUnlessStopped(std::min(left, 0.1), fetch.flags)) return false;
+            }
         }
     }
     throw NetworkError(lastError);

@@ -26,7 +26,7 @@ struct ObjectFetch {
     // The transfers' own flags, raised by the caller when the run stops or another file failed.
     StopFlags flags;
     std::function<void(std::uint64_t bytes)> onBytes;  // bytes received, as they come
-    std::function<void()> onTick;                      // about every 50 ms of a transfer
+    std::function<void()> onTick;  // about every 50 ms of a transfer or a wait before a retry
     std::function<void(double seconds, int nextTry, int maxTries, bool busy)> onRetryWait;
 };
 

@@ -545,4 +545,27 @@ TEST_F(DeliverySite, ListsOtherThanTheRecordNamesAreRefused) {
     ExpectVersion2(player);
 }
 
+TEST_F(DeliverySite, DroppedTransferGoesOnFromTheFirstPieceNotYetChecked) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    // The large file's object is cut once, half-way.
+    const std::string big = ObjectPath(HashContent(v2["data/big.dat"].bytes));
+    server.SetRule("/Launcher/" + big, R"([{"drop_after": 2600000, "times": 1}, {}])");
+    const int status =
+        RunCommand(std::string(ZORV_UPDATE_BINARY) + " --base-url " + server.base() + " --dir " +
+                   Q(player) + " --server 1 --no-launch >" + Q(work / "update.txt") + " 2>&1");
+    update = ReadFile(work / "update.txt");
+    ASSERT_EQ(status, 0) << update;
+    ExpectVersion2(player);
+    int ranged = 0;
+    for (const LoggedRequest& r : server.Requests())
+        if (r.path.find(big) != std::string::npos && !r.range.empty()) ++ranged;
+    EXPECT_EQ(ranged, 1);
+    // At most the piece under way when the connection dropped came twice.
+    EXPECT_LT(Sent(server, big),
+              static_cast<long long>(fs::file_size(BigObject()) + kPiece + kPiece / 8));
+}
+
 }  // namespace
