@@ -532,14 +532,16 @@ int fstatvfs(int fd, struct statvfs* out) {
     return statvfs(PathOf(fd).c_str(), out);
 }
 
-void* mmap(void*, std::size_t size, int, int, int fd, off64_t offset) {
-    const HANDLE mapping = CreateFileMappingW(HandleOf(fd), nullptr, PAGE_READONLY, 0, 0, nullptr);
+void* mmap(void*, std::size_t size, int protection, int, int fd, off64_t offset) {
+    const bool write = (protection & PROT_WRITE) != 0;
+    const HANDLE mapping = CreateFileMappingW(
+        HandleOf(fd), nullptr, write ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) {
         FailWith(GetLastError());
         return MAP_FAILED;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
-                               static_cast<DWORD>(offset), size);
+    void* view = MapViewOfFile(mapping, write ? FILE_MAP_WRITE : FILE_MAP_READ,
+                               static_cast<DWORD>(offset >> 32), static_cast<DWORD>(offset), size);
     const DWORD error = GetLastError();
     CloseHandle(mapping);  // the view keeps the mapping
     if (!view) {
@@ -551,6 +553,26 @@ void* mmap(void*, std::size_t size, int, int, int fd, off64_t offset) {
 
 int munmap(void* address, std::size_t) {
     return UnmapViewOfFile(address) ? 0 : -1;
+}
+
+int posix_fallocate(int fd, off64_t offset, off64_t length) {
+    // NTFS gives a file its clusters when it grows: setting the end is the reservation, and a
+    // full disk fails here rather than on a write into a mapping.
+    const HANDLE h = HandleOf(fd);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size)) return EIO;
+    if (size.QuadPart >= offset + length) return 0;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = offset + length;
+    if (SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end)) return 0;
+    return GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
+}
+
+long sysconf(int name) {
+    if (name != _SC_PAGESIZE) return -1;
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return static_cast<long>(info.dwPageSize);
 }
 
 namespace {

@@ -90,6 +90,10 @@ ssize_t pwrite(int fd, const void* buffer, std::size_t size, off64_t offset);
 int fsync(int fd);
 int fdatasync(int fd);
 int flock(int fd, int operation);
+// Grows the file to offset + length at least; answers 0 or an errno value (ENOSPC: disk full).
+int posix_fallocate(int fd, off64_t offset, off64_t length);
+#define _SC_PAGESIZE 30
+long sysconf(int name);
 
 // Moves `from` over `to` (replacing it, written through to the disk); a target another program
 // holds open without sharing (an antivirus scanning it, the game still running) is tried again

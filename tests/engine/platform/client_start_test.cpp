@@ -13,7 +13,8 @@
 TEST(ClientStart, CommandLineWholeInTheGameFolder) {
     TempDir game;
     std::filesystem::copy_file(ZORV_CLIENT_STANDIN, game / "client.exe");
-    ASSERT_TRUE(LaunchClient(game.path(), "-server 10.0.0.7  fast", "-1234567", ""));
+    ASSERT_EQ(LaunchClient(game.path(), "-server 10.0.0.7  fast", "-1234567", ""),
+              LaunchOutcome::Started);
 
     std::string started;
     for (int i = 0; i < 1500 && started.empty(); ++i) {  // the client runs on its own
@@ -29,5 +30,5 @@ TEST(ClientStart, CommandLineWholeInTheGameFolder) {
 
     // No client.exe in the folder: nothing is started.
     TempDir empty;
-    EXPECT_FALSE(LaunchClient(empty.path(), "-server 1", "0", ""));
+    EXPECT_EQ(LaunchClient(empty.path(), "-server 1", "0", ""), LaunchOutcome::Failed);
 }
