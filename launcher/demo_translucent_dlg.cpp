@@ -6,13 +6,17 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QShortcut>
+#include <chrono>
+#include <future>
 #include <utility>
 
 #include "control_id.h"
+#include "delivery/local_record.h"
 #include "dialog_units.h"
 #include "download/archive_download.h"
 #include "download/rate_limit.h"
 #include "flow/client_launch.h"
+#include "flow/repair_flow.h"
 #include "flow/status_texts.h"
 #include "flow/update_worker.h"
 #include "gui_state.h"
@@ -67,6 +71,7 @@ CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, Launcher
     AddMenuShortcut(this);
     // Before the panel fetches the lists: they keep to the player's limit too.
     ApplyPlayerSettings(m_player);
+    OfferRepair();
 }
 
 CDemoTranslucentDlg::~CDemoTranslucentDlg() {
@@ -189,11 +194,7 @@ void CDemoTranslucentDlg::OnInitChildren() {
     if (g_pServerPanel) g_pProgress = g_pServerPanel->ProgressBar();
 }
 
-void CDemoTranslucentDlg::OnPlay() {
-    if (g_nServer == 0) {
-        ShowMessageBox(this, status::kNoServer);
-        return;
-    }
+UpdateContext CDemoTranslucentDlg::RunContext() {
     UpdateContext ctx;
     ctx.gameDir = m_settings.gameDir;
     ctx.baseUrl = m_settings.updateBaseUrl;
@@ -203,13 +204,69 @@ void CDemoTranslucentDlg::OnPlay() {
     ctx.stampOffset = m_settings.stampOffset;
     ctx.publisherKeys = m_settings.publisherKeys;
     ctx.ui = &m_ui;
-    // A run already going makes this a no-op. The end of a run is told on the worker thread and
-    // handled here once the event comes round.
-    const bool started = m_worker->Start(std::move(ctx), [this](FlowResult result) {
+    return ctx;
+}
+
+std::function<void(FlowResult)> CDemoTranslucentDlg::FinishedHandler() {
+    return [this](FlowResult result) {
         QMetaObject::invokeMethod(
             this, [this, result] { OnWorkerFinished(result); }, Qt::QueuedConnection);
-    });
+    };
+}
+
+void CDemoTranslucentDlg::OnPlay() {
+    if (g_nServer == 0) {
+        ShowMessageBox(this, status::kNoServer);
+        return;
+    }
+    // A run already going makes this a no-op. The end of a run is told on the worker thread and
+    // handled here once the event comes round.
+    const bool started = m_worker->Start(RunContext(), FinishedHandler());
     if (started) RunLog::Write("Play: máy chủ " + std::to_string(g_nServer.load()));
+}
+
+void CDemoTranslucentDlg::StartRepair() {
+    UpdateContext ctx = RunContext();
+    ctx.repair = true;
+    ctx.launch = false;
+    ctx.confirmRepair = [this](std::uint64_t bytes, std::size_t files) {
+        return AskRepair(bytes, files);
+    };
+    if (!m_worker->Start(std::move(ctx), FinishedHandler())) return;
+    RunLog::Write("bắt đầu kiểm tra tập tin game");
+    m_btnPlay.setEnabled(false);  // one job on the game folder at a time
+}
+
+void CDemoTranslucentDlg::OfferRepair() {
+    // A folder that has seen the site's record: the site offers manifests to check against.
+    if (!m_repair && ReadKeptSerial(m_settings.gameDir) > 0) m_repair = [this] { StartRepair(); };
+}
+
+bool CDemoTranslucentDlg::AskRepair(std::uint64_t downloadBytes, std::size_t files) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> answered = answer->get_future();
+    const QString text = QString::fromUtf8(texts::kAskRepairSize)
+                             .arg(QString::fromStdString(RepairSizeText(downloadBytes)))
+                             .arg(files);
+    UpdateWorker* worker = m_worker.get();
+    QMetaObject::invokeMethod(
+        this,
+        [this, worker, answer, text] {
+            // A run that is ending by now has nothing left to ask.
+            const bool yes =
+                !worker->Stopping() && ShowMessageBox(this, text, MessageIcon::Question, true);
+            RunLog::Write(std::string("sửa tập tin game: ") + (yes ? "đồng ý" : "không"));
+            answer->set_value(yes);
+        },
+        Qt::QueuedConnection);
+    // The window closing, or a cancel, ends the wait: the worker is then being stopped.
+    while (answered.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        if (worker->Stopping()) return false;
+    try {
+        return answered.get();
+    } catch (const std::future_error&) {  // the window went before it could ask
+        return false;
+    }
 }
 
 namespace {
@@ -246,6 +303,7 @@ void CDemoTranslucentDlg::OnWorkerFinished(FlowResult result) {
     m_bCancelPending = false;
     // The run is over: Play may start the next one (after a launch the launcher is ending).
     if (result != FlowResult::Launched) m_btnPlay.setEnabled(true);
+    OfferRepair();  // the run may have taken the site's delivery data
 }
 
 void CDemoTranslucentDlg::OnWorkerPlayEnabled(bool enabled) {

@@ -4,6 +4,8 @@
 // player's settings, the repair when the site offers one, and pauses or resumes an update.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -56,6 +58,9 @@ public:
     bool DownloadPaused() const { return m_worker->Paused(); }
     // The repair of the game files, when the site offers one: an empty action hides the entry.
     void SetRepairAction(std::function<void()> action) { m_repair = std::move(action); }
+    // Checks the game files against the installed version's manifest; when some do not hold,
+    // asks with the size to download and, on Yes, fetches only what is bad. Play waits meanwhile.
+    void StartRepair();
     const PlayerSettings& Player() const { return m_player; }
 
 protected:
@@ -67,6 +72,15 @@ protected:
 private:
     // A run has ended and its thread has stopped.
     void OnWorkerFinished(FlowResult result);
+
+    // What a run of the worker is given: the folder, the servers, the keys, the player's runner.
+    UpdateContext RunContext();
+    // The worker's end, told on its thread, handled on this one.
+    std::function<void(FlowResult)> FinishedHandler();
+    // Offers the repair once the game folder has taken delivery data from the site.
+    void OfferRepair();
+    // Asked on the worker thread: the question before a repair, answered on this thread.
+    bool AskRepair(std::uint64_t downloadBytes, std::size_t files);
 
     // Settings take effect: the speed limit of every transfer, the runner of the next launch.
     void ApplyPlayerSettings(const PlayerSettings& settings);

@@ -19,6 +19,9 @@ inline constexpr const char* kUsingSavedLists =
 // The window's context menu (right click, the Menu key or Shift+F10).
 inline constexpr const char* kMenuSettings = "Cài đặt...";
 inline constexpr const char* kMenuRepair = "Kiểm tra và sửa tập tin game";
+// The question before a repair: the size to download and the number of files follow.
+inline constexpr const char* kAskRepairSize =
+    "Cần tải về %1 để sửa %2 tập tin game bị hỏng hoặc bị thiếu.\nBắt đầu sửa?";
 inline constexpr const char* kMenuPause = "Tạm dừng tải về";
 inline constexpr const char* kMenuResume = "Tiếp tục tải về";
 

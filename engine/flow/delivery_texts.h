@@ -16,6 +16,8 @@ inline constexpr const char* kNoManifest =
     "Máy chủ không có danh mục tập tin cho phiên bản game đã cài";
 inline constexpr const char* kFilesSound = "Tất cả tập tin game đều nguyên vẹn";
 inline constexpr const char* kRepairDone = "Đã sửa xong tập tin game";
+inline constexpr const char* kRepairDeclined =
+    "Đã hủy sửa tập tin game, không tập tin nào bị thay đổi";
 // One line per file that does not hold; the file's path follows after ": ".
 inline constexpr const char* kFileMissing = "Thiếu tập tin";
 inline constexpr const char* kFileChanged = "Tập tin bị hỏng hoặc bị thay đổi";

@@ -11,9 +11,7 @@
 #include "flow/status_texts.h"
 #include "flow/version_file.h"
 
-namespace {
-
-std::string SizeText(std::uint64_t bytes) {
+std::string RepairSizeText(std::uint64_t bytes) {
     char text[32];
     if (bytes < (1u << 20))
         std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
@@ -21,8 +19,6 @@ std::string SizeText(std::uint64_t bytes) {
         std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
     return text;
 }
-
-}  // namespace
 
 FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* report) {
     UpdateUi& ui = *ctx.ui;
@@ -61,8 +57,12 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
             ui.SetStatusText(std::to_string(plan.files.size()) + " tập tin game không nguyên vẹn");
             return FlowResult::Failed;
         }
-        ui.SetStatusText("Cần tải về " + SizeText(plan.downloadBytes) + " để sửa " +
+        ui.SetStatusText("Cần tải về " + RepairSizeText(plan.downloadBytes) + " để sửa " +
                          std::to_string(plan.files.size()) + " tập tin game");
+        if (ctx.confirmRepair && !ctx.confirmRepair(plan.downloadBytes, plan.files.size())) {
+            ui.SetStatusText(status::kRepairDeclined);
+            return FlowResult::Cancelled;
+        }
         // The local copy of the manifest stays as it was: the text is that of the installed one.
         std::string text;
         if (manifest->text.empty())

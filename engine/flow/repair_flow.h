@@ -21,7 +21,11 @@ struct RepairReport {
     std::uint64_t downloadBytes = 0;  // what repair fetches for them
 };
 
+// A download's size as the repair names it: "512.0 KB", "3.4 MB".
+std::string RepairSizeText(std::uint64_t bytes);
+
 // Runs on the calling thread with the lists of the shared state; the status line and progress
-// as an update shows them. UpToDate when every file holds (verify) or holds now (repair); Failed
-// for a folder that does not hold after a verify, or a repair that failed (the line says why).
+// as an update shows them. A repair asks `ctx.confirmRepair`, when set, before it fetches. UpToDate
+// when every file holds (verify) or holds now (repair); Failed for a folder that does not hold
+// after a verify, or a repair that failed (the line says why).
 FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* report = nullptr);

@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,9 @@ struct UpdateContext {
     // A site record older than this is reported on the status line (the site may be frozen).
     std::chrono::seconds siteRecordMaxAge{30 * 24 * 3600};
     bool repair = false;  // check the installed files and fetch only what is bad, then stop
+    // Asked on the worker thread once a repair knows what it must fetch (bytes to download, files
+    // to mend): false ends the run with nothing changed. None: the repair goes on.
+    std::function<bool(std::uint64_t downloadBytes, std::size_t files)> confirmRepair;
 };
 
 enum class FlowResult {

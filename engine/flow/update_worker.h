@@ -32,6 +32,8 @@ public:
     void Cancel();
 
     bool Running() const { return running_.load(); }
+    // The running run is to end (a cancel, or the window closing): a question it asks is moot.
+    bool Stopping() const { return stop_.load(); }
 
     // The player pauses the run's downloads: the transfer stops at once, its bytes kept, and the
     // download waits until Resume() (or a cancel). A new run starts unpaused.
