@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "commands.h"
+#include "delivery_writer.h"
 #include "finish_write.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +23,8 @@ int RunInit(const Invocation& args) {
         }
         write.Replace(list, "");
     }
+    if (const auto globs = args.values.find("--player-file"); globs != args.values.end())
+        SitePlayerGlobs(site, globs->second);
     const int status = write.Finish();
     if (status == kExitOk) std::printf("site ready in %s\n", site.root.string().c_str());
     return status;

@@ -3,10 +3,11 @@
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> table = {
         {"init",
-         "SITE",
-         "make an empty site: the three lists and Launcher/dat/",
-         {},
-         {},
+         "SITE [--player-file GLOB]...",
+         "make an empty site: the three lists and Launcher/dat/; GLOB marks the player's own\n"
+         "      files (settings the game writes) in every version published after",
+         {"--player-file"},
+         {"--player-file"},
          true,
          RunInit},
         {"version",

@@ -153,6 +153,9 @@ std::vector<std::string> SitePlayerGlobs(const SiteLayout& site,
         if (end > at) globs.push_back(text.substr(at, end - at));
         at = end + 1;
     }
+    for (const std::string& glob : added)
+        if (glob.empty() || glob.find_first_of("\r\n") != std::string::npos)
+            throw PublishError("--player-file: a glob is one line of text, not empty");
     bool changed = false;
     for (const std::string& glob : added)
         if (std::find(globs.begin(), globs.end(), glob) == globs.end()) {

@@ -78,11 +78,13 @@ protected:
 
     void PublishBoth(const std::string& keyOption = "") {
         key = keyOption;
-        ASSERT_EQ(Publish("init " + Q(Site()) + key), 0) << out;
+        // The player's own files named once at init, more at a version: both kept on the site.
+        ASSERT_EQ(Publish("init " + Q(Site()) + " --player-file settings.ini" + key), 0) << out;
         ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(empty) + " --to " + Q(dir1) +
-                          " --player-file settings.ini" + key),
+                          " --player-file '*.cfg'" + key),
                   0)
             << out;
+        ASSERT_EQ(ReadFile(Site() / "Launcher/delivery/player-files"), "settings.ini\n*.cfg\n");
         ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(dir1) + " --to " + Q(dir2) + key),
                   0)
             << out;
