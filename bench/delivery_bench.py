@@ -164,8 +164,10 @@ def main():
                                                                 os.path.join(work, "item.csv")))
     patch2 = os.path.getsize(os.path.join(site, "Launcher/dat/patch2.7z"))
 
-    server = subprocess.Popen([sys.executable, SERVER, "--root", site], stdout=subprocess.PIPE,
-                              text=True)
+    # HTTP/1.1 with connections kept open, as a real update server answers: both zorv-update and
+    # curl -o are measured against this one server.
+    server = subprocess.Popen([sys.executable, SERVER, "--root", site, "--keep-alive"],
+                              stdout=subprocess.PIPE, text=True)
     try:
         port = int(server.stdout.readline().split()[1])
         base = "http://127.0.0.1:%d" % port

@@ -25,8 +25,10 @@ A rule may hold:
 Files are served with an ETag and a Last-Modified, and a "Range: bytes=a-" or "a-b" request (with
 an If-Range that matches, when one is sent) gets a 206 with its Content-Range; a range that starts
 at or after the end gets a 416. The log records each request's Range and If-Range and the number
-of body bytes sent.
+of body bytes sent, and the client's port ("peer": requests on one connection share it).
 A folder answers with its index.html. Prints "PORT <n>" on its first line once it listens.
+With --keep-alive, answers speak HTTP/1.1 and a connection serves request after request (an
+answer under a rule still closes its connection after it); otherwise HTTP/1.0, one request each.
 With --parent-fd, the server ends once that pipe's other end closes (its parent died).
 """
 import argparse
@@ -126,6 +128,7 @@ class Handler(BaseHTTPRequestHandler):
                  "user_agent": self.headers.get("User-Agent", ""),
                  "range": self.headers.get("Range", ""),
                  "if_range": self.headers.get("If-Range", ""),
+                 "peer": self.client_address[1],
                  "sent": 0}
         with LOCK:
             LOG.append(entry)
@@ -171,7 +174,12 @@ class Handler(BaseHTTPRequestHandler):
                     offset, size = first, last - first + 1
         if "retry_after" in rule:
             headers.append(("Retry-After", str(rule["retry_after"])))
+        if rule and self.protocol_version != "HTTP/1.0":
+            # A misbehaving answer ends its connection, as it would under HTTP/1.0.
+            self.close_connection = True
         self.send_response(status)
+        if self.close_connection and self.protocol_version != "HTTP/1.0":
+            self.send_header("Connection", "close")
         kind = mimetypes.guess_type(source or "")[0] if source else None
         if kind and kind.startswith("text/"):
             kind += "; charset=utf-8"
@@ -245,6 +253,8 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--rules", help="JSON file of rules to start with")
+    parser.add_argument("--keep-alive", action="store_true",
+                        help="HTTP/1.1: connections stay open between requests")
     parser.add_argument("--parent-fd", type=int,
                         help="a pipe whose other end the parent holds: its end ends the server")
     args = parser.parse_args()
@@ -257,6 +267,10 @@ def main():
     if args.rules:
         with open(args.rules, encoding="utf-8") as f:
             RULES.update(json.load(f))
+    if args.keep_alive:
+        Handler.protocol_version = "HTTP/1.1"
+        # The head and a short body go out at once, not held back for the client's delayed ACK.
+        Handler.disable_nagle_algorithm = True
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.root = os.path.abspath(args.root)

@@ -52,6 +52,7 @@ LocalFile HashOne(const std::filesystem::path& gameDir, const LocalFileRequest& 
     FolderFile opened = OpenFileInFolder(gameDir, request.path);
     if (opened.state != FolderFileState::Opened) return file;
     const int fd = opened.fd.get();
+    if (buffer.size() < kReadSize) buffer.resize(kReadSize);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     ContentHasher whole, piece;
     std::uint64_t inPiece = 0;
@@ -118,7 +119,7 @@ std::vector<LocalFile> HashLocalFiles(const std::filesystem::path& gameDir,
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(jobs, 1)));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        std::vector<unsigned char> buffer(kReadSize);
+        std::vector<unsigned char> buffer;  // sized once a file is there to read
         for (std::size_t j; (j = next.fetch_add(1)) < jobs;) {
             if (j < units.size()) {
                 const PieceUnit& unit = units[j];

@@ -13,7 +13,6 @@
 #include "delivery/mapped_delta.h"
 #include "delivery/piece_sink.h"
 #include "delivery/site_paths.h"
-#include "delivery/zstd_frames.h"
 #include "download/http_transfer.h"
 
 namespace {
@@ -61,25 +60,20 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             if (fetch.flags.Raised()) return false;
             if (delta || !ranges) from = 0;
             CutTo(fd, std::uint64_t{from} * fetch.pieceSize, e.path);
-            // A delta decodes straight into the file: its sink only checks.
+            // A delta decodes straight into the file: its sink only checks. An object's frames
+            // go to the sink, decoded into their pieces as they come.
             PieceSink sink(delta ? -1 : fd, e, fetch.pieceSize, from,
                            e.pieces.size() - from > kThreadedPieces);
             const auto decoded = [&](const char* d, std::size_t n) { sink.Write(d, n); };
-            std::optional<FrameStreamDecoder> objectDecoder;
             std::optional<MappedDeltaDecoder> deltaDecoder;
-            if (delta)
-                deltaDecoder.emplace(fd, e.size, *fetch.reference, decoded, e.path);
-            else
-                objectDecoder.emplace(decoded);
+            if (delta) deltaDecoder.emplace(fd, e.size, *fetch.reference, decoded, e.path);
             const auto feed = [&](const char* d, std::size_t n) {
                 if (delta)
                     deltaDecoder->Feed(d, n);
                 else
-                    objectDecoder->Feed(d, n);
+                    sink.WriteFrames(d, n);
             };
-            const auto atEnd = [&] {
-                return delta ? deltaDecoder->AtFrameEnd() : objectDecoder->AtFrameEnd();
-            };
+            const auto atEnd = [&] { return !delta || deltaDecoder->AtFrameEnd(); };
             TryEnd end;
             TransferSetup setup;
             setup.url = url;

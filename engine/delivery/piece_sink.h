@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "delivery/manifest.h"
 
@@ -38,6 +40,10 @@ public:
     // The next decoded bytes. Throws PieceMismatch for a piece that does not hold, FileError
     // when the file cannot be written (a full disk included).
     void Write(const char* data, std::size_t size);
+    // The next bytes of the file's object, from the frame of piece `first` on, decoded as they
+    // come straight into the piece's buffer; each frame must be as long as the manifest says.
+    // Throws PieceMismatch also for a frame that does not decode to exactly its piece.
+    void WriteFrames(const char* data, std::size_t size);
     // Waits for the pieces under way; throws as Write does, and PieceMismatch naming the first
     // missing piece when the bytes ended early.
     void Finish();
@@ -45,8 +51,14 @@ public:
     std::size_t piecesDone() const { return done_.load(); }
 
 private:
-    void Take(std::string piece);  // a whole piece, in order
-    void Check(const std::string& piece, std::size_t index);
+    struct Piece {
+        std::unique_ptr<char[]> bytes;  // room for one piece
+        std::size_t size = 0;
+    };
+
+    Piece Buffer();          // an empty piece buffer, one handed back when there is one
+    void Take(Piece piece);  // a whole piece, in order
+    void Check(Piece& piece, std::size_t index);
     void Work();
     void Rethrow();
     std::size_t Length(std::size_t index) const;
@@ -55,12 +67,14 @@ private:
     const ManifestEntry& entry_;
     std::uint32_t pieceSize_;
     std::size_t next_;  // index of the piece being filled
-    std::string filling_;
+    Piece filling_;
+    std::uint64_t frameIn_ = 0;  // bytes of piece next_'s frame that have come so far
     std::atomic<std::size_t> done_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> queue_;
+    std::deque<Piece> queue_;
+    std::vector<std::unique_ptr<char[]>> spare_;  // buffers the hashing thread is done with
     bool closing_ = false;
     std::exception_ptr error_;
     std::atomic<bool> failed_{false};

@@ -18,6 +18,42 @@ constexpr auto kTickInterval = std::chrono::milliseconds(50);
 struct MultiDeleter {
     void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
+// The multi handle of this thread's transfers. Its connection cache outlives each transfer, so
+// the next request to the same server goes out on the connection the last one left open (HTTP/1.1
+// keep-alive) instead of a new one. A transfer started while one runs on the same thread (from
+// one of its callbacks) gets a multi handle of its own.
+class ThreadMulti {
+public:
+    ThreadMulti() {
+        thread_local MultiHandle kept;
+        thread_local bool busy = false;
+        if (!busy) {
+            if (!kept) kept.reset(curl_multi_init());
+            if (kept) {
+                busy = true;
+                busy_ = &busy;
+                multi_ = kept.get();
+                return;
+            }
+        }
+        own_.reset(curl_multi_init());
+        multi_ = own_.get();
+    }
+    ~ThreadMulti() {
+        if (busy_) *busy_ = false;
+    }
+    ThreadMulti(const ThreadMulti&) = delete;
+    ThreadMulti& operator=(const ThreadMulti&) = delete;
+
+    CURLM* get() const { return multi_; }
+
+private:
+    CURLM* multi_ = nullptr;
+    MultiHandle own_;
+    bool* busy_ = nullptr;
+};
 
 struct State {
     CURL* easy = nullptr;
@@ -123,8 +159,8 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
     char errorBuffer[CURL_ERROR_SIZE];
     http::HeaderList headers;
     http::EasyHandle easy = http::MakeGet(setup.url, setup.userAgent, errorBuffer, headers);
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi) {
+    ThreadMulti multi;
+    if (!easy || !multi.get()) {
         result.errorText = "cannot start an HTTP request";
         return result;
     }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include "delivery/hash_text.h"
@@ -547,27 +549,54 @@ TEST_F(DeliverySite, ListsOtherThanTheRecordNamesAreRefused) {
     ExpectVersion2(player);
 }
 
+// The test server answering HTTP/1.1 and keeping each connection open between requests.
+class KeepAliveServer : public TestServer {
+public:
+    explicit KeepAliveServer(const fs::path& root) {
+        Spawn(ZORV_TEST_SERVER_SCRIPT, {"--root", root.string(), "--keep-alive"});
+    }
+};
+
 TEST_F(DeliverySite, DroppedTransferGoesOnFromTheFirstPieceNotYetChecked) {
     PublishBoth();
-    TestServer server(Site());
-    const fs::path player = work / "player";
-    fs::create_directories(player);
-    // The large file's object is cut once, half-way.
-    const std::string big = ObjectPath(HashContent(v2["data/big.dat"].bytes));
-    server.SetRule("/Launcher/" + big, R"([{"drop_after": 2600000, "times": 1}, {}])");
-    const int status =
-        RunCommand(std::string(ZORV_UPDATE_BINARY) + " --base-url " + server.base() + " --dir " +
-                   Q(player) + " --server 1 --no-launch >" + Q(work / "update.txt") + " 2>&1");
-    update = ReadFile(work / "update.txt");
-    ASSERT_EQ(status, 0) << update;
-    ExpectVersion2(player);
-    int ranged = 0;
-    for (const LoggedRequest& r : server.Requests())
-        if (r.path.find(big) != std::string::npos && !r.range.empty()) ++ranged;
-    EXPECT_EQ(ranged, 1);
-    // At most the piece under way when the connection dropped came twice.
-    EXPECT_LT(Sent(server, big),
-              static_cast<long long>(fs::file_size(BigObject()) + kPiece + kPiece / 8));
+    // Against a server that closes every connection, then one that keeps them open (the cut
+    // connection is not used again, the others are).
+    for (const bool keepAlive : {false, true}) {
+        SCOPED_TRACE(keepAlive ? "HTTP/1.1 keep-alive" : "HTTP/1.0");
+        std::unique_ptr<TestServer> served = keepAlive ? std::make_unique<KeepAliveServer>(Site())
+                                                       : std::make_unique<TestServer>(Site());
+        TestServer& server = *served;
+        const fs::path player = work / (keepAlive ? "player-kept" : "player");
+        fs::create_directories(player);
+        // The large file's object is cut once, half-way.
+        const std::string big = ObjectPath(HashContent(v2["data/big.dat"].bytes));
+        server.SetRule("/Launcher/" + big, R"([{"drop_after": 2600000, "times": 1}, {}])");
+        const int status = RunCommand(
+            std::string(ZORV_UPDATE_BINARY) + " --base-url " + server.base() + " --dir " +
+            Q(player) + " --server 1 --no-launch >" + Q(work / "update.txt") + " 2>&1");
+        update = ReadFile(work / "update.txt");
+        ASSERT_EQ(status, 0) << update;
+        ExpectVersion2(player);
+        int ranged = 0;
+        for (const LoggedRequest& r : server.Requests())
+            if (r.path.find(big) != std::string::npos && !r.range.empty()) ++ranged;
+        EXPECT_EQ(ranged, 1);
+        // At most the piece under way when the connection dropped came twice.
+        EXPECT_LT(Sent(server, big),
+                  static_cast<long long>(fs::file_size(BigObject()) + kPiece + kPiece / 8));
+        if (!keepAlive) continue;
+        // Far fewer connections than requests: each went out on one an earlier request left open.
+        const std::string log = server.LogJson();
+        std::set<std::string> peers;
+        std::size_t requests = 0;
+        for (std::size_t at = 0; (at = log.find("\"peer\": ", at)) != std::string::npos;) {
+            at += 8;
+            peers.insert(log.substr(at, log.find_first_of(",}", at) - at));
+            ++requests;
+        }
+        EXPECT_GT(requests, 4u);
+        EXPECT_LT(peers.size(), requests / 2) << log;
+    }
 }
 
 }  // namespace
