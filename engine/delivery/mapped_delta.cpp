@@ -58,9 +58,38 @@ void MappedDeltaDecoder::Feed(const void* data, std::size_t size) {
 }
 
 void MappedDeltaDecoder::FeedSlice(const char* data, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size) {
+        if (inFrame_) {
+            at += Decode(data + at, size - at);
+            continue;
+        }
+        // Before the first frame or after one: a segment's header, or (first only) a frame
+        // against the whole old file.
+        at += gate_.Take(data + at, size - at);
+        if (gate_.state() == SegmentGate::State::Gathering) break;
+        if (gate_.state() == SegmentGate::State::Segment) {
+            if (at_ == size_) throw ExtractError("damaged data: longer than the file");
+            const std::string_view stretch = SegmentReference(reference_.bytes(), gate_);
+            ZSTD_DCtx_refPrefix(context_, stretch.data(), stretch.size());
+            gate_.Reset();
+            ended_ = false;
+            inFrame_ = true;
+            continue;
+        }
+        if (frames_ > 0) throw ExtractError("damaged data: bytes after the frame");
+        const std::string head(gate_.pending());
+        gate_.Reset();
+        inFrame_ = true;
+        // A frame's first bytes never end it.
+        if (Decode(head.data(), head.size()) != head.size() || ended_)
+            throw ExtractError("damaged data: a frame cut short");
+    }
+}
+
+std::size_t MappedDeltaDecoder::Decode(const char* data, std::size_t size) {
     ZSTD_inBuffer in{data, size, 0};
     while (in.pos < in.size) {
-        if (ended_) throw ExtractError("damaged data: bytes after the frame");
         ZSTD_outBuffer out{map_, size_, at_};
         const std::size_t before = in.pos;
         const std::size_t rc = ZSTD_decompressStream(context_, &out, &in);
@@ -71,11 +100,17 @@ void MappedDeltaDecoder::FeedSlice(const char* data, std::size_t size) {
             at_ = out.pos;
             output_(map_ + from, at_ - from);
         }
-        ended_ = rc == 0;
-        if (!ended_ && in.pos == before && out.pos == size_)
-            throw ExtractError("damaged data: longer than the file");
         if (at_ - released_ >= kReleaseEvery) Release();
+        if (rc == 0) {
+            ended_ = true;
+            inFrame_ = false;
+            ++frames_;
+            break;
+        }
+        if (in.pos == before && out.pos == size_)
+            throw ExtractError("damaged data: longer than the file");
     }
+    return in.pos;
 }
 
 void MappedDeltaDecoder::Release() {

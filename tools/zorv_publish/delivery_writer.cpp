@@ -28,8 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files larger than this get no delta: the reference would not fit a decoder's window.
+// Files up to this size get a delta in one frame, the whole old file its reference. Larger ones
+// get a delta in segments: each stretch of the new file against the same stretch of the old one
+// widened on either side, so that no frame's window passes 2 GiB.
 constexpr std::uint64_t kMaxDeltaFile = 1ull << 30;
+constexpr std::uint64_t kDeltaSegment = 512ull << 20;
+constexpr std::uint64_t kDeltaMargin = 256ull << 20;
 // Files up to this size also get a delta from the version before OLD, decoded from the site.
 constexpr std::uint64_t kMaxSecondDeltaFile = 64ull << 20;
 
@@ -253,9 +257,8 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
         // A delta from the old version of the file, when it changed and the delta is smaller.
         const fs::path old = oldDir / e.path;
         struct stat ost {};
-        if (!e.playerFile && e.size > 0 && e.size <= kMaxDeltaFile &&
-            ::lstat(old.c_str(), &ost) == 0 && S_ISREG(ost.st_mode) && ost.st_size > 0 &&
-            static_cast<std::uint64_t>(ost.st_size) <= kMaxDeltaFile) {
+        if (!e.playerFile && e.size > 0 && ::lstat(old.c_str(), &ost) == 0 &&
+            S_ISREG(ost.st_mode) && ost.st_size > 0) {
             const OpenFile oldFile(old);
             const ContentHash from = HashContent(oldFile.bytes());
             if (from != e.hash) {
@@ -265,7 +268,12 @@ DeliveryWritten WriteDeliveryData(const SiteLayout& site, int version, const fs:
                 if (fs::exists(deltaPath, ec)) {
                     size = fs::file_size(deltaPath, ec);
                 } else {
-                    const std::string delta = EncodeDelta(oldFile.bytes(), bytes);
+                    const bool whole =
+                        e.size <= kMaxDeltaFile && oldFile.bytes().size() <= kMaxDeltaFile;
+                    const std::string delta =
+                        whole ? EncodeDelta(oldFile.bytes(), bytes)
+                              : EncodeSegmentedDelta(oldFile.bytes(), bytes, kDeltaSegment,
+                                                     kDeltaMargin, e.ObjectSize());
                     size = delta.size();
                     if (size < e.ObjectSize() && WriteOnce(deltaPath, delta, result.created)) {
                         ++result.deltas;
