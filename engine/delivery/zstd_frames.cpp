@@ -138,8 +138,11 @@ std::size_t FindFrameSize(std::string_view bytes) {
     return n;
 }
 
-FrameStreamDecoder::FrameStreamDecoder(Output output, std::string_view reference)
-    : output_(std::move(output)), reference_(reference), context_(ZSTD_createDCtx()) {
+FrameStreamDecoder::FrameStreamDecoder(Output output, std::string_view reference, int windowLogMax)
+    : output_(std::move(output)),
+      reference_(reference),
+      windowLogMax_(windowLogMax),
+      context_(ZSTD_createDCtx()) {
     if (!context_) throw std::bad_alloc();
     buffer_.resize(ZSTD_DStreamOutSize());
     Restart();
@@ -151,7 +154,7 @@ FrameStreamDecoder::~FrameStreamDecoder() {
 
 void FrameStreamDecoder::Restart() {
     ZSTD_DCtx_reset(context_, ZSTD_reset_session_and_parameters);
-    ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, kMaxWindowLog);
+    ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, windowLogMax_);
     if (!reference_.empty()) ZSTD_DCtx_refPrefix(context_, reference_.data(), reference_.size());
     atFrameEnd_ = true;
     frames_ = 0;

@@ -80,7 +80,9 @@ std::size_t FindFrameSize(std::string_view bytes);
 class FrameStreamDecoder {
 public:
     using Output = std::function<void(const char* data, std::size_t size)>;
-    FrameStreamDecoder(Output output, std::string_view reference = {});
+    // `windowLogMax` bounds the window a frame may ask for (this decoder keeps one in memory).
+    FrameStreamDecoder(Output output, std::string_view reference = {},
+                       int windowLogMax = kMaxWindowLog);
     ~FrameStreamDecoder();
     FrameStreamDecoder(const FrameStreamDecoder&) = delete;
     FrameStreamDecoder& operator=(const FrameStreamDecoder&) = delete;
@@ -98,6 +100,7 @@ private:
 
     Output output_;
     std::string_view reference_;
+    int windowLogMax_;
     ZSTD_DCtx_s* context_;
     std::string buffer_;
     bool atFrameEnd_ = true;
