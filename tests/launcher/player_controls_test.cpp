@@ -28,6 +28,7 @@
 #include "lists/remote_lists.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
+#include "scoped_player_config.h"
 #include "settings_dialog.h"
 #include "temp_dir.h"
 #include "test_server.h"
@@ -79,15 +80,14 @@ CSettingsDialog* OpenDialog() {
 
 class PlayerControls : public ::testing::Test {
 protected:
-    TempDir site, game, config;
+    TempDir site, game;
+    ScopedPlayerConfig playerConfig;
+    const TempDir& config = playerConfig.folder();
     std::unique_ptr<TestServer> server;
     std::vector<QString> boxes;
     std::string blob;
 
     void SetUp() override {
-        // The player's settings of this test only.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(config.path().string()));
         SetMessageBoxHandler([this](const QString&, const QString& text, MessageIcon, bool) {
             boxes.push_back(text);
             return true;  // Yes to "Hủy bỏ cập nhật?"
@@ -104,13 +104,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler({});
         SetDownloadRateLimit(0);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, savedConfig);
     }
-    // The suite's own settings folder, put back after each test.
-    const QString savedConfig =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, "zorv", "zorv-launcher")
-            .fileName()
-            .section('/', 0, -3);
 
     // One version patch of about 3 MB, trickled out over about five seconds.
     void ServeSlowPatch() {

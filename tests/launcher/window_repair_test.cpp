@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QMenu>
-#include <QSettings>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "message_box.h"
 #include "progress_ex_dlg.h"
 #include "publish_fixture.h"
+#include "scoped_player_config.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +32,7 @@ bool WaitUntil(F done, int ms = 30000) {
 
 class WindowRepair : public PublishFixture {
 protected:
-    TempDir config;
+    ScopedPlayerConfig playerConfig;
     fs::path game = work / "game";
     GameTree tree;
     std::vector<QString> questions;
@@ -40,8 +40,6 @@ protected:
     std::unique_ptr<TestServer> server;
 
     void SetUp() override {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(config.path().string()));
         SetMessageBoxHandler([this](const QString&, const QString& text, MessageIcon, bool) {
             questions.push_back(text);
             return answer;
@@ -70,14 +68,7 @@ protected:
             << ReadFile(work / "update.txt");
         server->Reset();
     }
-    void TearDown() override {
-        SetMessageBoxHandler({});
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, savedConfig);
-    }
-    const QString savedConfig =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, "zorv", "zorv-launcher")
-            .fileName()
-            .section('/', 0, -3);
+    void TearDown() override { SetMessageBoxHandler({}); }
 
     LauncherSettings Settings() {
         LauncherSettings s;
