@@ -262,6 +262,10 @@ private:
             std::lock_guard lock(mutex_);
             if (events_.onRetryWait) events_.onRetryWait(seconds, nextTry, maxTries, busy);
         };
+        fetch.onPaused = [&] {
+            std::lock_guard lock(mutex_);
+            if (events_.onPaused) events_.onPaused();
+        };
         const bool fetched = FetchObject(partial.fd(), fetch, site_);
         moving_ -= received;
         return fetched;

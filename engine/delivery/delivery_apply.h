@@ -18,6 +18,8 @@ struct DeliveryEvents {
         onProgress;
     // A download waits before its next try (as DownloadEvents::onRetryWait).
     std::function<void(double seconds, int nextTry, int maxTries, bool busy)> onRetryWait;
+    // A transfer has stopped for the player's pause; it goes on once the pause is lifted.
+    std::function<void()> onPaused;
 };
 
 enum class ApplyResult { Done, Cancelled };

@@ -110,6 +110,7 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             if (result.end == TransferEnd::Cancelled) return false;
             if (result.end == TransferEnd::Paused) {
                 // The player's pause: what was checked stays, the rest comes by range once resumed.
+                if (fetch.onPaused) fetch.onPaused();
                 if (!WaitWhilePaused(fetch.flags)) return false;
                 if (!delta) from = sink.piecesDone();
                 continue;

@@ -28,6 +28,7 @@ struct ObjectFetch {
     std::function<void(std::uint64_t bytes)> onBytes;  // bytes received, as they come
     std::function<void()> onTick;  // about every 50 ms of a transfer or a wait before a retry
     std::function<void(double seconds, int nextTry, int maxTries, bool busy)> onRetryWait;
+    std::function<void()> onPaused;  // the transfer has stopped for the player's pause
 };
 
 // Rebuilds the file into `fd` (truncated to its checked pieces first). Answers false when a flag

@@ -51,8 +51,13 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     const int shift = ProgressBarShift(plan.downloadBytes);
     ui.SetProgressRange(ProgressBarValue(plan.downloadBytes, shift));
     DeliveryEvents events;
+    const auto paused = [&] { return ctx.pause && ctx.pause->load(); };
     events.onProgress = [&](const std::string& path, std::uint64_t done, std::uint64_t total) {
         speed.Add(std::chrono::steady_clock::now(), done);
+        if (paused()) {  // the line stays on the pause until the downloads go on
+            ui.SetStatusText(status::kPaused);
+            return;
+        }
         const std::string name = path.substr(path.rfind('/') + 1);
         ui.SetProgressPos(ProgressBarValue(done, shift));
         ui.SetStatusText(ProgressLineAtSpeed(DisplayName(ArchiveDisplayName(name)), done, total,
@@ -60,6 +65,9 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     };
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
         ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));
+    };
+    events.onPaused = [&] {
+        if (paused()) ui.SetStatusText(status::kPaused);
     };
     try {
         const ApplyResult result = ApplyDelivery(ctx.gameDir, manifest, plan, site, events);

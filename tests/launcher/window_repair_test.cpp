@@ -12,6 +12,7 @@
 
 #include "demo_translucent_dlg.h"
 #include "flow/delivery_texts.h"
+#include "flow/status_texts.h"
 #include "launcher_texts.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
@@ -138,6 +139,46 @@ TEST_F(WindowRepair, AsksWithTheSizeFirstAndMendsOnlyWhatIsBadOnYes) {
     RepairFromTheMenu(window);
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(status(), QString::fromUtf8(status::kFilesSound));
+}
+
+TEST_F(WindowRepair, PauseHoldsTheRepairsDownloadAndResumeGoesOnByRange) {
+    fs::remove(game / "data/big.dat");
+    server->SetRule("/Launcher/delivery/objects/*", R"({"trickle": 600000})");
+    answer = true;
+    CDemoTranslucentDlg window(131, "PNG", Settings());
+    ASSERT_TRUE(window.Create());
+    window.show();
+    const auto status = [&] { return window.Panel()->StatusLine()->text(); };
+    window.StartRepair();
+    ASSERT_TRUE(WaitUntil([&] { return status().startsWith("Downloading"); }, 10000))
+        << status().toStdString();
+    QTest::qWait(2500);  // a piece or two checked
+
+    std::unique_ptr<QMenu> menu(window.CreateContextMenu());
+    QAction* pause = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == "pause") pause = action;
+    ASSERT_NE(pause, nullptr);
+    pause->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return status() == QString::fromUtf8(status::kPaused); }, 1000))
+        << status().toStdString();
+    QTest::qWait(800);
+    EXPECT_EQ(status(), QString::fromUtf8(status::kPaused));  // no progress line over it
+    EXPECT_TRUE(window.WorkerRunning());
+
+    window.ResumeDownload();
+    ASSERT_TRUE(WaitUntil([&] { return !window.WorkerRunning(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(status(), QString::fromUtf8(status::kRepairDone));
+    EXPECT_TRUE(ReadFile(game / "data/big.dat") == tree["data/big.dat"].bytes);
+    std::vector<std::string> ranges;
+    for (const LoggedRequest& r : server->Requests())
+        if (r.path.find("/delivery/objects/") != std::string::npos) ranges.push_back(r.range);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_TRUE(ranges[0].empty());
+    // From the first piece not yet checked.
+    EXPECT_EQ(ranges[1].rfind("bytes=", 0), 0u) << ranges[1];
+    EXPECT_NE(ranges[1].rfind("bytes=0-", 0), 0u) << ranges[1];
 }
 
 TEST_F(WindowRepair, ClosingWhileTheQuestionWaitsEndsTheRunWithNothingChanged) {
