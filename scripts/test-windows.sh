@@ -48,6 +48,13 @@ while ! grep -q '^PORT' "$SIDE_OUT"; do
 done
 export ZORV_LINUX_SIDE="http://127.0.0.1:$(awk '/^PORT/ {print $2}' "$SIDE_OUT")"
 export no_proxy=127.0.0.1,localhost
+# The Linux build's zorv-publish makes the delivery site of the flow test (on the Linux side).
+LINUX_PUBLISH=${ZORV_LINUX_PUBLISH:-$(pwd)/${BUILD_DIR:-build}/tools/zorv-publish}
+if [ -x "$LINUX_PUBLISH" ]; then
+    export ZORV_LINUX_PUBLISH="$LINUX_PUBLISH"
+else
+    echo "no Linux zorv-publish at $LINUX_PUBLISH: the delivery flow test is skipped"
+fi
 
 passed=0
 failed=0

@@ -57,6 +57,7 @@ zorv_windows_tests(windows_network_tests
     engine/lists/remote_lists_test.cpp
     engine/lists/list_fetch_test.cpp
     engine/lists/list_bounds_test.cpp
+    engine/flow/delivery_flow_test.cpp
     engine/flow/update_flow_test.cpp
     engine/flow/patch_failure_test.cpp
     engine/flow/update_cancel_test.cpp
