@@ -397,7 +397,9 @@ TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
     // Every file there is whole: none of them is half-written.
     for (const auto& [rel, file] : v2) {
         std::error_code ec;
-        if (fs::exists(player / rel, ec)) EXPECT_EQ(ReadFile(player / rel), file.bytes) << rel;
+        if (fs::exists(player / rel, ec)) {
+            EXPECT_EQ(ReadFile(player / rel), file.bytes) << rel;
+        }
     }
     EXPECT_FALSE(fs::exists(player / "game.ver") && ReadFile(player / "game.ver") == "2");
 
