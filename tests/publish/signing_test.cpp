@@ -325,7 +325,8 @@ TEST_F(PublishFixture, ASiteMadeWithoutAKeyIsSignedBeforeASignedVersion) {
 
 TEST_F(PublishFixture, UsageShowsTheSigningOptions) {
     ASSERT_EQ(Publish("--help"), 0) << out;
-    EXPECT_NE(out.find("zorv-publish init SITE [--key KEYFILE [--sign-unsigned-lists]]"),
+    EXPECT_NE(out.find("zorv-publish init SITE [--player-file GLOB]... [--key KEYFILE "
+                       "[--sign-unsigned-lists]]"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("zorv-publish sign SITE --key KEYFILE [--public-key KEY]... [FILE]..."),
