@@ -6,8 +6,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QShortcut>
-#include <chrono>
-#include <future>
 #include <utility>
 
 #include "control_id.h"
@@ -27,6 +25,7 @@
 #include "progress_ex_dlg.h"
 #include "run_log.h"
 #include "settings_dialog.h"
+#include "worker_question.h"
 
 // The images and icon are compiled into this library; make sure they are registered.
 static void InitLauncherResources() {
@@ -243,30 +242,12 @@ void CDemoTranslucentDlg::OfferRepair() {
 }
 
 bool CDemoTranslucentDlg::AskRepair(std::uint64_t downloadBytes, std::size_t files) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> answered = answer->get_future();
     const QString text = QString::fromUtf8(texts::kAskRepairSize)
                              .arg(QString::fromStdString(RepairSizeText(downloadBytes)))
                              .arg(files);
-    UpdateWorker* worker = m_worker.get();
-    QMetaObject::invokeMethod(
-        this,
-        [this, worker, answer, text] {
-            // A run that is ending by now has nothing left to ask.
-            const bool yes =
-                !worker->Stopping() && ShowMessageBox(this, text, MessageIcon::Question, true);
-            RunLog::Write(std::string("sửa tập tin game: ") + (yes ? "đồng ý" : "không"));
-            answer->set_value(yes);
-        },
-        Qt::QueuedConnection);
-    // The window closing, or a cancel, ends the wait: the worker is then being stopped.
-    while (answered.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-        if (worker->Stopping()) return false;
-    try {
-        return answered.get();
-    } catch (const std::future_error&) {  // the window went before it could ask
-        return false;
-    }
+    const bool yes = AskFromWorker(this, *m_worker, text);
+    RunLog::Write(std::string("sửa tập tin game: ") + (yes ? "đồng ý" : "không"));
+    return yes;
 }
 
 namespace {
