@@ -1,5 +1,6 @@
 #include "flow/delivery_step.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/errors.h"
@@ -95,11 +96,21 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     return DeliveryOutcome::Installed;
 }
 
-DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed, int count) {
+int ListedVersionCount() {
+    return std::min(g_nVersionQuotes, kVersionQuoteSlots) / 2;
+}
+
+DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed) {
     UpdateUi& ui = *ctx.ui;
     const SiteAccess site = DeliveryAccess(ctx);
     try {
-        const std::optional<SiteRecord> record = CheckSiteRecord(ctx, site);
+        const CheckedRecord checked = CheckSiteRecord(ctx, site);
+        if (checked.lagging) {
+            ui.SetStatusText(status::kServerLagging);
+            return DeliveryOutcome::Lagging;
+        }
+        const std::optional<SiteRecord>& record = checked.record;
+        const int count = ListedVersionCount();
         if (!record || record->manifestVersion != count || installed >= count)
             return DeliveryOutcome::NotOffered;
         g_bUpdating = true;
