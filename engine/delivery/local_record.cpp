@@ -76,6 +76,11 @@ void WriteInstalledManifest(const fs::path& gameDir, const std::string& text) {
     WriteWhole(gameDir, kInstalledManifestName, text, false);
 }
 
+bool HasTakenDeliveryData(const fs::path& gameDir) {
+    std::error_code ec;
+    return fs::is_regular_file(gameDir / kInstalledManifestName, ec) || ReadKeptSerial(gameDir) > 0;
+}
+
 std::uint64_t ReadKeptSerial(const fs::path& gameDir) {
     const auto text = ReadSmall(gameDir, kSiteSerialName, 64);
     if (!text) return 0;

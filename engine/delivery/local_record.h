@@ -18,6 +18,10 @@ std::optional<Manifest> ReadInstalledManifest(const std::filesystem::path& gameD
 // Writes the manifest's text whole, beside its place then renamed. Throws FileError.
 void WriteInstalledManifest(const std::filesystem::path& gameDir, const std::string& text);
 
+// The folder has taken the site's delivery data: it keeps the manifest it installed, or a signed
+// site's serial.
+bool HasTakenDeliveryData(const std::filesystem::path& gameDir);
+
 // The highest serial kept; 0 for none.
 std::uint64_t ReadKeptSerial(const std::filesystem::path& gameDir);
 // Keeps `serial` when it is higher than the one kept. Throws FileError.

@@ -433,6 +433,12 @@ TEST_F(DeliverySite, ServerBehindTheFolderInstallsNothingAndAMirrorAheadUpdatesI
     EXPECT_EQ(ReadFile(itemTable), "1,newer item table\n");
     EXPECT_EQ(ReadFile(player / "game.ver"), "2");
     EXPECT_EQ(ReadFile(player / ".zorv-site-serial"), serial);
+    // The folder's own manifest still serves a check.
+    EXPECT_EQ(RunCommand(std::string(ZORV_UPDATE_BINARY) + " --verify --base-url " +
+                         lagging.base() + " --dir " + Q(player) + " --no-retry" + publicKey + " >" +
+                         Q(work / "update.txt") + " 2>&1"),
+              0)
+        << ReadFile(work / "update.txt");
 
     // A mirror has the newer site: its record and its lists are taken, version 3 installed.
     EXPECT_EQ(play(" --mirror " + ahead.base()), 0) << update;
