@@ -1,6 +1,7 @@
 // What a game folder keeps of the delivery: the manifest it last installed whole (so an update
 // knows which files the publisher dropped, and verify what to check), and the highest site
-// serial it has seen (so an older site record is never accepted again).
+// serial it has seen (so an older site record is never accepted again) with the count of versions
+// that record's lists name (so a folder knows it has not installed them all yet).
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,8 @@ bool HasTakenDeliveryData(const std::filesystem::path& gameDir);
 
 // The highest serial kept; 0 for none.
 std::uint64_t ReadKeptSerial(const std::filesystem::path& gameDir);
-// Keeps `serial` when it is higher than the one kept. Throws FileError.
-void KeepSerial(const std::filesystem::path& gameDir, std::uint64_t serial);
+// The count of versions the lists of the kept serial's record hold; 0 for none.
+int ReadKeptVersionCount(const std::filesystem::path& gameDir);
+// Keeps `serial`, with the count of `versions` its record's version list holds, when it is higher
+// than the one kept. Throws FileError.
+void KeepSerial(const std::filesystem::path& gameDir, std::uint64_t serial, int versions);

@@ -12,6 +12,10 @@
 #include "lists/remote_lists.h"
 #include "signature/signature_fetch.h"
 
+int ListedVersionCount() {
+    return std::min(g_nVersionQuotes, kVersionQuoteSlots) / 2;
+}
+
 SiteAccess DeliveryAccess(const UpdateContext& ctx) {
     // A fresh step, as every patch step is: a cancel of an earlier one is over. Closing sets the
     // stop flag first, so a close is never lost here.
@@ -123,7 +127,7 @@ CheckedRecord CheckSiteRecord(const UpdateContext& ctx, const SiteAccess& site) 
             if (!listRefusal) listRefusal = std::string(status::kListNotInRecord) + ": " + list;
             continue;
         }
-        if (signedSite) KeepSerial(ctx.gameDir, record.serial);
+        if (signedSite) KeepSerial(ctx.gameDir, record.serial, ListedVersionCount());
         if (age > ctx.siteRecordMaxAge.count())
             ctx.ui->SetStatusText(std::string(status::kRecordStale) + " (" +
                                   std::to_string(age / 86400) + " ngày)");

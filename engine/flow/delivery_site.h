@@ -17,6 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The number of versions the run's version list holds (a lone last quote counts for none).
+int ListedVersionCount();
+
 // How the run reaches the update server and its mirrors.
 SiteAccess DeliveryAccess(const UpdateContext& ctx);
 

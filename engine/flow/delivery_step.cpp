@@ -1,6 +1,5 @@
 #include "flow/delivery_step.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "base/errors.h"
@@ -96,16 +95,14 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     return DeliveryOutcome::Installed;
 }
 
-int ListedVersionCount() {
-    return std::min(g_nVersionQuotes, kVersionQuoteSlots) / 2;
-}
-
 DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed) {
     UpdateUi& ui = *ctx.ui;
     const SiteAccess site = DeliveryAccess(ctx);
     try {
         const CheckedRecord checked = CheckSiteRecord(ctx, site);
         if (checked.lagging) {
+            if (installed < ReadKeptVersionCount(ctx.gameDir))
+                return Fail(ctx, status::kServerLaggingMidUpdate, true);
             ui.SetStatusText(status::kServerLagging);
             return DeliveryOutcome::Lagging;
         }

@@ -10,15 +10,14 @@
 enum class DeliveryOutcome {
     NotOffered,  // the site offers no manifest for this: the version archives go on as before
     Installed,   // every file of the newest version holds; game.ver may move to it
-    // Every server is behind what the folder has taken: nothing of theirs is installed, neither
-    // by the delivery data nor by what their lists name; the status line says so
+    // Every server is behind what the folder has taken, and the folder has installed every
+    // version it knows of: nothing of theirs is installed, neither by the delivery data nor by
+    // what their lists name; the status line says so. (A folder that has not, fails: it may be
+    // half-way to a version those servers do not have yet.)
     Lagging,
     Cancelled,
     Failed,  // the status line says why; nothing of game.ver moved
 };
-
-// The number of versions the run's version list holds (a lone last quote counts for none).
-int ListedVersionCount();
 
 // Checks the site record (always, when the site has one: an older site is never taken, even when
 // the folder is up to date), then installs the newest version of the version list from its

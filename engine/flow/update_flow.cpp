@@ -4,6 +4,7 @@
 
 #include "files/crc32.h"
 #include "flow/client_launch.h"
+#include "flow/delivery_site.h"
 #include "flow/delivery_step.h"
 #include "flow/patch_step.h"
 #include "flow/repair_flow.h"

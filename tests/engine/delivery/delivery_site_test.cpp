@@ -414,7 +414,7 @@ TEST_F(DeliverySite, ServerBehindTheFolderInstallsNothingAndAMirrorAheadUpdatesI
                        " --dir " + Q(player) + " --server 1 --no-retry" + publicKey + extra + " >" +
                        Q(work / "update.txt") + " 2>&1");
         update = ReadFile(work / "update.txt");
-        for (int i = 0; i < 400 && !fs::exists(player / "started.txt"); ++i)
+        for (int i = 0; i < 400 && status == 0 && !fs::exists(player / "started.txt"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return status;
     };
@@ -447,6 +447,17 @@ TEST_F(DeliverySite, ServerBehindTheFolderInstallsNothingAndAMirrorAheadUpdatesI
     EXPECT_EQ(ReadFile(player / "data/three.txt"), "new in version 3\n");
     EXPECT_EQ(ReadFile(player / "game.ver"), "3");
     EXPECT_GT(std::stoull(ReadFile(player / ".zorv-site-serial")), std::stoull(serial));
+
+    // A folder that took the newer record but has not installed its version yet (a run cut
+    // short) may be half-way: behind every server, it stays as it is and the game does not start.
+    WriteFile(player / "game.ver", "2");
+    fs::remove(player / "started.txt");
+    const auto halfWay = Snapshot(player);
+    EXPECT_EQ(play(""), 1) << update;
+    EXPECT_NE(update.find(status::kServerLaggingMidUpdate), std::string::npos) << update;
+    EXPECT_FALSE(fs::exists(player / "started.txt"));
+    EXPECT_EQ(Snapshot(player), halfWay);
+    EXPECT_EQ(ReadFile(player / "game.ver"), "2");
 }
 
 // Without publisher keys a record proves nothing: its serial neither moves the kept one nor is
