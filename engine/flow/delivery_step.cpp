@@ -102,7 +102,7 @@ DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed) {
         const CheckedRecord checked = CheckSiteRecord(ctx, site);
         if (checked.lagging) {
             if (installed < ReadKeptVersionCount(ctx.gameDir))
-                return Fail(ctx, status::kServerLaggingMidUpdate, true);
+                return Fail(ctx, status::kServerLaggingTryLater, true);
             ui.SetStatusText(status::kServerLagging);
             return DeliveryOutcome::Lagging;
         }

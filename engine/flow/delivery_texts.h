@@ -10,9 +10,10 @@ inline constexpr const char* kRollbackRefused =
 // nothing is installed, the game starts as it is.
 inline constexpr const char* kServerLagging =
     "Máy chủ cập nhật đang được cập nhật, tạm thời vào game với bản đã cài";
-// The same, for a folder that has not installed every version it learnt of: it stays as it is.
-inline constexpr const char* kServerLaggingMidUpdate =
-    "Máy chủ cập nhật đang được cập nhật, chưa thể cập nhật tiếp, vui lòng thử lại sau";
+// The same, when the run cannot go on without an up-to-date server (a folder that has not
+// installed every version it learnt of, a repair without the folder's own manifest).
+inline constexpr const char* kServerLaggingTryLater =
+    "Máy chủ cập nhật đang được cập nhật, vui lòng thử lại sau";
 inline constexpr const char* kRecordStale =
     "Cảnh báo: dữ liệu cập nhật trên máy chủ đã lâu không được làm mới";
 inline constexpr const char* kListNotInRecord =

@@ -37,7 +37,7 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
         }
         // A site behind the folder's is no source of a manifest; the folder's own still serves.
         if (!manifest && checked.lagging) {
-            ui.SetStatusText(status::kServerLagging);
+            ui.SetStatusText(status::kServerLaggingTryLater);
             return FlowResult::Failed;
         }
         if (!manifest && installed > 0) {

@@ -454,7 +454,7 @@ TEST_F(DeliverySite, ServerBehindTheFolderInstallsNothingAndAMirrorAheadUpdatesI
     fs::remove(player / "started.txt");
     const auto halfWay = Snapshot(player);
     EXPECT_EQ(play(""), 1) << update;
-    EXPECT_NE(update.find(status::kServerLaggingMidUpdate), std::string::npos) << update;
+    EXPECT_NE(update.find(status::kServerLaggingTryLater), std::string::npos) << update;
     EXPECT_FALSE(fs::exists(player / "started.txt"));
     EXPECT_EQ(Snapshot(player), halfWay);
     EXPECT_EQ(ReadFile(player / "game.ver"), "2");
