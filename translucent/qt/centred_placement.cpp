@@ -1,9 +1,11 @@
 #include "centred_placement.h"
 
+#include "centred_origin.h"
+
 QPoint CentredOrigin(const QRect& workArea, const QSize& clientSize, const QMargins& frame) {
-    const int width = clientSize.width() + frame.left() + frame.right();
-    const int height = clientSize.height() + frame.top() + frame.bottom();
-    // Integer division in C++ truncates toward zero, as the placement requires.
-    return {workArea.left() + (workArea.width() - width) / 2,
-            workArea.top() + (workArea.height() - height) / 2};
+    const PixelPoint origin =
+        CentredOrigin(PixelRect{workArea.x(), workArea.y(), workArea.width(), workArea.height()},
+                      clientSize.width() + frame.left() + frame.right(),
+                      clientSize.height() + frame.top() + frame.bottom());
+    return {origin.x, origin.y};
 }
