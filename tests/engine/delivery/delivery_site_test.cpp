@@ -278,10 +278,12 @@ TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
     const auto before = Snapshot(player);
     const fs::path launcher = Site() / "Launcher";
 
-    // A delta changed on the server, then the same for an object fetched whole.
+    // Every delta changed on the server, and every object (a delta that does not hold gives way
+    // to its object).
     std::vector<fs::path> deltas;
-    for (const auto& e : fs::recursive_directory_iterator(launcher / "delivery/deltas"))
-        if (e.is_regular_file()) deltas.push_back(e.path());
+    for (const char* kind : {"delivery/deltas", "delivery/objects"})
+        for (const auto& e : fs::recursive_directory_iterator(launcher / kind))
+            if (e.is_regular_file()) deltas.push_back(e.path());
     ASSERT_FALSE(deltas.empty());
     for (const fs::path& d : deltas) {
         std::string bytes = ReadFile(d);
