@@ -364,6 +364,8 @@ private:
         MoveFileIntoPlace(staged, target, mode);
     }
 
+    // The publisher's files and the folders left empty. A link is the player's: it stays, and
+    // so does what it leads to.
     void RemoveDropped() {
         for (const std::string& path : plan_.removals) {
             if (!PathStaysInFolder(gameDir_, path)) continue;
@@ -372,7 +374,7 @@ private:
             if (::lstat(where.c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode))
                 ::rmdir(where.c_str());  // only when empty: what the player put there stays
-            else
+            else if (S_ISREG(st.st_mode))
                 ::unlink(where.c_str());
         }
     }

@@ -17,8 +17,8 @@
 #include "delivery/manifest.h"
 #include "delivery/site_paths.h"
 #include "download/wakeup.h"
-#include "publish_fixture.h"
 #include "signature/content_hash.h"
+#include "two_version_site.h"
 
 namespace fs = std::filesystem;
 
@@ -26,21 +26,8 @@ namespace {
 
 constexpr std::size_t kPiece = 1 << 20;
 
-// One ApplyDelivery run as the test saw it.
-struct Applied {
-    bool done = false;
-    std::string error;                                              // what it threw
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;  // (done, total) as reported
-};
-
-class FetchResume : public PublishFixture {
+class FetchResume : public TwoVersionSite {
 protected:
-    GameTree v1, v2;
-    fs::path game = work / "game";
-    Manifest manifest1, manifest2;
-    std::unique_ptr<TestServer> server;
-    std::atomic<bool> stop{false}, pause{false};
-
     void SetUp() override {
         // The large file's middle rewritten with bytes that do not compress: its delta is about
         // three pieces, its object about six.
@@ -51,26 +38,7 @@ protected:
         changed.replace(kPiece + 10, 3 * kPiece, RandomBytes(3 * kPiece, 32));
         v2["data/big.dat"] = {changed};
         v2["data/note.txt"] = {"hai\n"};
-        WriteTree(work / "v1", v1);
-        WriteTree(work / "v2", v2);
-        fs::create_directories(work / "empty");
-        ASSERT_EQ(Publish("init " + Q(Site())), 0) << out;
-        ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(work / "empty") + " --to " +
-                          Q(work / "v1")),
-                  0)
-            << out;
-        ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(work / "v1") + " --to " +
-                          Q(work / "v2")),
-                  0)
-            << out;
-        for (auto [version, manifest] : {std::pair{1, &manifest1}, std::pair{2, &manifest2}}) {
-            std::string why;
-            ASSERT_TRUE(ParseManifest(
-                ReadFile(Site() / "Launcher/delivery" / ("manifest-" + std::to_string(version))),
-                *manifest, why))
-                << why;
-        }
-        server = std::make_unique<TestServer>(Site());
+        PublishVersions();
     }
 
     const ManifestEntry& Big() const { return *manifest2.Find("data/big.dat"); }
@@ -111,23 +79,6 @@ protected:
             run.error = e.what();
         }
         return run;
-    }
-
-    void ExpectVersion2() {
-        for (const auto& [rel, file] : v2) EXPECT_TRUE(ReadFile(game / rel) == file.bytes) << rel;
-        EXPECT_FALSE(fs::exists(game / ".zorv-downloads"));
-    }
-
-    std::vector<LoggedRequest> RequestsOf(const std::string& path) const {
-        std::vector<LoggedRequest> out;
-        for (const LoggedRequest& r : server->Requests())
-            if (r.path == path) out.push_back(r);
-        return out;
-    }
-    long long SentFor(const std::string& path) const {
-        long long sent = 0;
-        for (const LoggedRequest& r : RequestsOf(path)) sent += r.sent;
-        return sent;
     }
 
     // The progress never says more arrived than the whole, nor goes back, and ends at the whole.
