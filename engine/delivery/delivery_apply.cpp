@@ -197,8 +197,8 @@ private:
         if (events_.onProgress) events_.onProgress(path, done, total);
     }
 
-    // The plan's bytes, with what the files under way take beyond their share (bytes fetched
-    // again, a delta that gave way to its object).
+    // The plan's bytes, with what the files take beyond their share or short of it: bytes
+    // fetched again, a delta that gave way to its object, pieces a killed run kept.
     std::uint64_t Total() const {
         const std::int64_t total = static_cast<std::int64_t>(plan_.downloadBytes) + extra_.load();
         return total > 0 ? static_cast<std::uint64_t>(total) : 0;
@@ -240,7 +240,7 @@ private:
     }
 
     // A whole object (going on from the pieces a killed run left) or a delta, decoded and
-    // checked as it arrives. `arrived`: the file's bytes that came (or were kept), once done.
+    // checked as it arrives. `arrived`: the bytes of the file that came, once done.
     bool Download(const FilePlan& file, PartialFile& partial, std::uint64_t& arrived) {
         const ManifestEntry& e = *file.entry;
         const bool delta = file.fetch == FileFetch::Delta;
@@ -390,7 +390,7 @@ private:
     std::atomic<int> halt_{0};              // raised: every transfer of the run stops
     std::atomic<std::uint64_t> done_{0};    // bytes of the files placed
     std::atomic<std::uint64_t> moving_{0};  // bytes received of the files under way
-    std::atomic<std::int64_t> extra_{0};    // bytes of the files beyond the plan's share
+    std::atomic<std::int64_t> extra_{0};    // bytes the files take beyond the plan (or short)
     std::mutex mutex_;                      // the events, the first error
     std::exception_ptr error_;
     std::chrono::steady_clock::time_point lastProgress_{};

@@ -65,7 +65,6 @@ public:
           from_(delta_ ? 0 : fetch.firstPiece) {}
 
     bool Run() {
-        if (from_ > 0 && fetch_.onBytes) fetch_.onBytes(e_.PieceOffset(from_));
         bool notFound = true;  // every server so far answered that it has no such file
         for (std::size_t server = 0; server < site_.bases.size();) {
             switch (FromServer(site_.bases[server])) {

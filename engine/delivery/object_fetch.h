@@ -33,9 +33,9 @@ struct ObjectFetch {
     std::size_t firstPiece = 0;  // an object's pieces before this one are in the file already
     // The transfers' own flags, raised by the caller when the run stops or another file failed.
     StopFlags flags;
-    // Bytes of the file that are here: first those a killed run kept, then each received.
-    std::function<void(std::uint64_t bytes)> onBytes;
-    // Before each transfer: the bytes that, from there, complete the file.
+    std::function<void(std::uint64_t bytes)> onBytes;  // bytes received, as they come
+    // Before each transfer: the bytes that, from there, complete the file (none for pieces a
+    // killed run kept).
     std::function<void(std::uint64_t bytes)> onRemaining;
     std::function<void()> onTick;  // about every 50 ms of a transfer or a wait before a retry
     std::function<void(double seconds, int nextTry, int maxTries, bool busy)> onRetryWait;

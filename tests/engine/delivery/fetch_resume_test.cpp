@@ -138,6 +138,7 @@ TEST_F(FetchResume, KeptDownloadHoldingEveryPieceIsPlacedWithNoRequest) {
         EXPECT_TRUE(run.done) << run.error;
         ExpectVersion2();
         EXPECT_TRUE(RequestsOf(BigObject()).empty());
+        ExpectTrueProgress(run);
         server->Reset();
     }
 }
@@ -167,6 +168,7 @@ TEST_F(FetchResume, AnswerThatCannotContinueAKeptDownloadStartsItAgainWhole) {
         EXPECT_EQ(RangeStart(asked[0].range), static_cast<long long>(Big().PieceOffset(2)));
         EXPECT_EQ(asked[1].range, "");  // whole
         EXPECT_EQ(asked[1].sent, static_cast<long long>(Big().ObjectSize()));
+        ExpectTrueProgress(run);
     }
 }
 
