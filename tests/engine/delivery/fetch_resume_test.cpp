@@ -252,24 +252,47 @@ TEST_F(FetchResume, PausedDeltaGoesOnByRangeWithItsDecoderKept) {
     ExpectTrueProgress(run);
 }
 
-TEST_F(FetchResume, DeltaThatFailsTwiceGivesWayToTheObjectsMissingPieces) {
-    WriteTree(game, v1);
-    // The delta damaged on the server late in its bytes: the pieces before are sound.
+TEST_F(FetchResume, DeltaThatCannotBeHadGivesWayToTheObjectsMissingPieces) {
+    struct Case {
+        const char* name;
+        const char* rule;        // of the delta's requests; none: its bytes damaged instead
+        std::size_t deltaAsks;   // requests for the delta
+        std::size_t firstPiece;  // the object is asked for from this piece on, or later
+    };
+    const Case cases[] = {
+        // Damaged late in its bytes: the pieces before it are sound and kept.
+        {"damaged on the server (fetched twice)", nullptr, 2, 1},
+        {"on no server", R"({"status": 404})", 1, 0},
+        // Cut half-way, then every range answered whole and cut at the same place: begun
+        // again, cut again, and the object (whole: the server does no ranges).
+        {"cut by a server that does no ranges", R"({"drop_after": 1600000, "ignore_ranges": true})",
+         3, 0},
+    };
     const fs::path delta = Site() / BigDelta().substr(1);
-    std::string bytes = ReadFile(delta);
-    bytes[bytes.size() * 3 / 4] ^= 0x40;
-    WriteFile(delta, bytes);
-    const Applied run = Apply(true);
-    EXPECT_TRUE(run.done) << run.error;
-    ExpectVersion2();
-    const std::vector<LoggedRequest> deltas = RequestsOf(BigDelta());
-    ASSERT_EQ(deltas.size(), 2u);
-    for (const LoggedRequest& r : deltas) EXPECT_EQ(r.range, "");
-    const std::vector<LoggedRequest> objects = RequestsOf(BigObject());
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_GE(RangeStart(objects[0].range), static_cast<long long>(Big().PieceOffset(1)));
-    EXPECT_LT(objects[0].sent, static_cast<long long>(Big().ObjectSize()));
-    ExpectTrueProgress(run);
+    const std::string sound = ReadFile(delta);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(game);
+        WriteTree(game, v1);
+        server->Reset();
+        std::string bytes = sound;
+        if (c.rule)
+            server->SetRule(BigDelta(), c.rule);
+        else
+            bytes[bytes.size() * 3 / 4] ^= 0x40;
+        WriteFile(delta, bytes);
+        const Applied run = Apply(true);
+        EXPECT_TRUE(run.done) << run.error;
+        ExpectVersion2();
+        EXPECT_EQ(RequestsOf(BigDelta()).size(), c.deltaAsks);
+        const std::vector<LoggedRequest> objects = RequestsOf(BigObject());
+        ASSERT_EQ(objects.size(), 1u);
+        const long long from = std::max(0LL, RangeStart(objects[0].range));
+        EXPECT_GE(from, static_cast<long long>(Big().PieceOffset(c.firstPiece)));
+        EXPECT_EQ(objects[0].sent, static_cast<long long>(Big().ObjectSize()) - from);
+        ExpectTrueProgress(run);
+    }
+    WriteFile(delta, sound);
 }
 
 }  // namespace
