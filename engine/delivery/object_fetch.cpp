@@ -43,14 +43,6 @@ void CutTo(int fd, std::uint64_t size, const std::string& name) {
         throw FileError(name + ": " + std::strerror(errno));
 }
 
-}  // namespace
-
-std::string DataMismatch(const std::string& path) {
-    return path + ": dữ liệu tải về không khớp với danh mục";
-}
-
-namespace {
-
 // How one server's transfers of the file ended.
 enum class ServerEnd { Done, Stopped, NotFound, Failed };
 
@@ -217,7 +209,7 @@ private:
                 deltaSink_->Finish();
                 return Outcome::Done;
             } catch (const PieceMismatch&) {
-                end.badPiece = 0;
+                end.badPiece = 0;  // the delta does not hold
             }
         }
         if (end.cannotContinue || end.badPiece) {
@@ -343,6 +335,10 @@ private:
 };
 
 }  // namespace
+
+std::string DataMismatch(const std::string& path) {
+    return path + ": dữ liệu tải về không khớp với danh mục";
+}
 
 bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
     return Fetcher(fd, fetch, site).Run();
