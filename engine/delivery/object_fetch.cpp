@@ -80,6 +80,7 @@ bool FetchObject(int fd, const ObjectFetch& fetch, const SiteAccess& site) {
             setup.userAgent = site.userAgent;
             setup.flags = fetch.flags;
             setup.stallSeconds = site.retry.stallSeconds;
+            setup.cache = http::CachePolicy::Allow;  // named by its hash: any cache may answer
             const std::uint64_t offset = from > 0 ? e.PieceOffset(from) : 0;
             if (offset > 0) setup.rangeFrom = offset;
             TransferCallbacks callbacks;

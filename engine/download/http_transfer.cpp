@@ -158,7 +158,7 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
     TransferResult result;
     char errorBuffer[CURL_ERROR_SIZE];
     http::HeaderList headers;
-    http::EasyHandle easy = http::MakeGet(setup.url, setup.userAgent, errorBuffer, headers);
+    http::EasyHandle easy = http::MakeGet(setup.url, setup.userAgent, errorBuffer, headers, setup.cache);
     ThreadMulti multi;
     if (!easy || !multi.get()) {
         result.errorText = "cannot start an HTTP request";
