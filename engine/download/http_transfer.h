@@ -32,6 +32,7 @@ struct ResponseHead {
     std::string lastModified;
     std::string retryAfter;
     std::string contentRange;
+    std::string cacheControl;  // every Cache-Control header, joined by ", "
 };
 
 // "bytes first-last/total" of a Content-Range; false when it is no such range.
