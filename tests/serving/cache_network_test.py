@@ -7,6 +7,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -35,6 +36,8 @@ class PlayersBehindACache(SiteTestCase):
         objects = origin.requests("/Launcher/delivery/objects/")
         distinct = set(objects)
         self.assertGreaterEqual(len(distinct), 4)
+        print("%s: the origin served %d object requests for %d objects" %
+              (type(cache).__name__, len(objects), len(distinct)), file=sys.stderr)
         self.assertLessEqual(len(objects), len(distinct) + 2, objects)
 
         # A version published between two players reaches the second: the lists, the record
