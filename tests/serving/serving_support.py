@@ -72,15 +72,11 @@ def world_folder(parent, name):
     return folder
 
 
-class NginxOrigin(Server):
-    """nginx serving `root` with the shipped settings; `requests(part)` reads its access log."""
-
-    def __init__(self, parent, root):
-        folder = world_folder(parent, "nginx-origin")
-        port = free_port()
-        conf = os.path.join(folder, "nginx.conf")
-        with open(conf, "w") as f:
-            f.write("""daemon off;
+def nginx_conf(folder, http_body):
+    """An nginx configuration in the foreground with everything it writes under `folder`."""
+    conf = os.path.join(folder, "nginx.conf")
+    with open(conf, "w") as f:
+        f.write("""daemon off;
 worker_processes 1;
 pid %(d)s/nginx.pid;
 error_log %(d)s/error.log;
@@ -92,13 +88,23 @@ http {
     fastcgi_temp_path %(d)s/fastcgi;
     uwsgi_temp_path %(d)s/uwsgi;
     scgi_temp_path %(d)s/scgi;
-    server {
+%(body)s
+}
+""" % {"d": folder, "body": http_body})
+    return conf
+
+
+class NginxOrigin(Server):
+    """nginx serving `root` with the shipped settings; `requests(part)` reads its access log."""
+
+    def __init__(self, parent, root):
+        folder = world_folder(parent, "nginx-origin")
+        port = free_port()
+        conf = nginx_conf(folder, """    server {
         listen 127.0.0.1:%(port)d;
         root %(root)s;
         include %(serving)s/nginx.conf;
-    }
-}
-""" % {"d": folder, "port": port, "root": root, "serving": SERVING})
+    }""" % {"port": port, "root": root, "serving": SERVING})
         self.log = os.path.join(folder, "access.log")
         super().__init__(["nginx", "-c", conf], port, folder)
 
@@ -179,21 +185,7 @@ class NginxCache(Server):
     def __init__(self, parent, origin):
         folder = world_folder(parent, "nginx-cache")
         port = free_port()
-        conf = os.path.join(folder, "nginx.conf")
-        with open(conf, "w") as f:
-            f.write("""daemon off;
-worker_processes 1;
-pid %(d)s/nginx.pid;
-error_log %(d)s/error.log;
-events { worker_connections 64; }
-http {
-    access_log %(d)s/access.log;
-    client_body_temp_path %(d)s/body;
-    proxy_temp_path %(d)s/proxy;
-    fastcgi_temp_path %(d)s/fastcgi;
-    uwsgi_temp_path %(d)s/uwsgi;
-    scgi_temp_path %(d)s/scgi;
-    proxy_cache_path %(d)s/cache keys_zone=site:10m max_size=1g;
+        conf = nginx_conf(folder, """    proxy_cache_path %(d)s/cache keys_zone=site:10m max_size=1g;
     server {
         listen 127.0.0.1:%(port)d;
         location / {
@@ -203,9 +195,7 @@ http {
             proxy_http_version 1.1;
             add_header X-Cache-Status $upstream_cache_status;
         }
-    }
-}
-""" % {"d": folder, "port": port, "origin": origin.port})
+    }""" % {"d": folder, "port": port, "origin": origin.port})
         super().__init__(["nginx", "-c", conf], port, folder)
 
 
