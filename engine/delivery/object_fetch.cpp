@@ -255,6 +255,7 @@ private:
         setup.userAgent = site_.userAgent;
         setup.flags = fetch_.flags;
         setup.stallSeconds = site_.retry.stallSeconds;
+        setup.cache = http::CachePolicy::Allow;  // named by its hash: any cache may answer
         if (offset > 0) setup.rangeFrom = offset;
         TransferCallbacks callbacks;
         callbacks.onHead = [&](const ResponseHead& head) {
