@@ -177,13 +177,19 @@ TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublis
     ASSERT_EQ(Publish("verify " + Q(Site())), 0) << out;
     TestServer server(Site());
     // Verify over HTTP fetches each object once, though both manifests list most of them and
-    // the deltas are rebuilt from the old ones.
+    // the deltas are rebuilt from the old ones. (Its look at what the site tells caches asks for
+    // the head of one object once more.)
     ASSERT_EQ(Publish("verify " + server.base()), 0) << out;
     std::map<std::string, int> fetched;
     for (const LoggedRequest& r : server.Requests())
         if (r.path.find("/delivery/objects/") != std::string::npos) ++fetched[r.path];
     EXPECT_FALSE(fetched.empty());
-    for (const auto& [path, times] : fetched) EXPECT_EQ(times, 1) << path;
+    int lookedAtTwice = 0;
+    for (const auto& [path, times] : fetched) {
+        EXPECT_LE(times, 2) << path;
+        lookedAtTwice += times == 2;
+    }
+    EXPECT_LE(lookedAtTwice, 1);
     server.Reset();
 
     // A folder installed from the 7z patches (no record of a manifest): found by hashing. The
