@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "delivery/local_record.h"
 #include "delivery/site_paths.h"
+#include "download/wakeup.h"
 #include "flow/delivery_texts.h"
 #include "lists/launcher_state.h"
 #include "lists/list_cache.h"
@@ -74,6 +75,10 @@ bool TakeListsOf(const UpdateContext& ctx, const SiteAccess& site, const std::st
     return taken;
 }
 
+// Looks again at a server whose record and lists do not go together, and the waits before them.
+constexpr std::size_t kSettleLooks = 3;
+constexpr double kSettleSeconds[kSettleLooks] = {0.25, 1, 3};
+
 // Seconds from the record's time to now; DeliveryRefused for a time so far off that the
 // difference has no value.
 long long RecordAge(const SiteRecord& record) {
@@ -96,7 +101,10 @@ CheckedRecord CheckSiteRecord(const UpdateContext& ctx, const SiteAccess& site) 
     const std::uint64_t kept = signedSite ? ReadKeptSerial(ctx.gameDir) : 0;
     CheckedRecord checked;
     std::optional<std::string> networkError, listRefusal;
-    for (const std::string& base : site.bases) {
+    std::size_t looks = 0, lookedAt = 0;
+    for (std::size_t server = 0; server < site.bases.size(); ++server) {
+        const std::string& base = site.bases[server];
+        if (server != lookedAt) looks = 0, lookedAt = server;
         // A few tries on each server, as for a list: the version archives are tried again anyway.
         SiteAccess one = site;
         one.bases = {base};
@@ -124,6 +132,15 @@ CheckedRecord CheckSiteRecord(const UpdateContext& ctx, const SiteAccess& site) 
         }
         if (const char* list = ListNotNamed(record);
             list && !TakeListsOf(ctx, site, base, record)) {
+            // A site being put in place (its record and lists copied one after the other) reads
+            // for a moment as two releases at once: the record and the lists are read again a
+            // little later before the server is taken for one that does not hold together.
+            if (looks < kSettleLooks) {
+                if (!WaitUnlessStopped(kSettleSeconds[looks++] * site.retry.timeScale, site.flags))
+                    throw NetworkError("cancelled");
+                --server;  // the same server again (the loop's step brings it back)
+                continue;
+            }
             if (!listRefusal) listRefusal = std::string(status::kListNotInRecord) + ": " + list;
             continue;
         }
