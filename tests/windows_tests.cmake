@@ -60,6 +60,7 @@ zorv_windows_tests(windows_network_tests
     engine/flow/delivery_flow_test.cpp
     engine/flow/update_flow_test.cpp
     engine/flow/patch_failure_test.cpp
+    engine/flow/hostile_names_test.cpp
     engine/flow/update_cancel_test.cpp
     engine/install/streaming_install_test.cpp
     engine/signature/signed_site.cpp

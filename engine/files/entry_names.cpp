@@ -119,7 +119,9 @@ const char* WindowsNameProblem(std::string_view component) {
     std::string_view base = component.substr(0, component.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     const std::string upper = FoldNameCase(base);
-    static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    // CONIN$ and CONOUT$ open the console, CLOCK$ was the clock device of older systems.
+    static constexpr std::array<std::string_view, 7> kDevices = {
+        "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     for (const std::string_view device : kDevices)
         if (upper == device) return "a device name on Windows (CON, PRN, AUX, NUL, COM1, LPT1...)";
     if (upper.size() >= 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0)) {
