@@ -39,6 +39,7 @@ add_executable(client_standin support/client_standin.cpp)
 zorv_windows_tests(windows_engine_tests
     engine/base/utf8_strict_test.cpp
     engine/delivery/segmented_delta_test.cpp
+    engine/delivery/manifest_names_test.cpp
     engine/download/archive_url_test.cpp
     engine/files/checksum_test.cpp
     engine/files/entry_names_test.cpp
