@@ -56,7 +56,7 @@ bool ModelWindowsName(const std::string& part) {
 // Whether the name could be a Windows short name: a '~', at most 8 characters, then at most one
 // dot and 3 characters.
 bool ModelShortName(const std::string& part) {
-    if (part.find('~') == std::string::npos) return false;
+    if (part.find('~') == std::string::npos || part[0] == '.') return false;
     std::vector<std::size_t> lengths(1, 0);  // characters before each dot, and after the last
     for (const char c : part) {
         if (c == '.')
@@ -64,8 +64,7 @@ bool ModelShortName(const std::string& part) {
         else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++lengths.back();
     }
-    return lengths[0] >= 1 && lengths[0] <= 8 &&
-           (lengths.size() == 1 || (lengths.size() == 2 && lengths[1] <= 3));
+    return lengths[0] <= 8 && (lengths.size() == 1 || (lengths.size() == 2 && lengths[1] <= 3));
 }
 
 // Whether the normal name is the launcher's: a component that starts with ".zorv-", or a first
