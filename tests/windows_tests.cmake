@@ -39,6 +39,7 @@ add_executable(client_standin support/client_standin.cpp)
 zorv_windows_tests(windows_engine_tests
     engine/base/utf8_strict_test.cpp
     engine/delivery/segmented_delta_test.cpp
+    engine/delivery/manifest_names_test.cpp
     engine/download/archive_url_test.cpp
     engine/files/checksum_test.cpp
     engine/files/entry_names_test.cpp
@@ -60,6 +61,7 @@ zorv_windows_tests(windows_network_tests
     engine/flow/delivery_flow_test.cpp
     engine/flow/update_flow_test.cpp
     engine/flow/patch_failure_test.cpp
+    engine/flow/hostile_names_test.cpp
     engine/flow/update_cancel_test.cpp
     engine/install/streaming_install_test.cpp
     engine/signature/signed_site.cpp

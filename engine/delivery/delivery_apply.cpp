@@ -29,6 +29,7 @@
 #include "files/file_in_folder.h"
 #include "files/file_move.h"
 #include "files/free_space_check.h"
+#include "files/path_inside.h"
 #include "files/process_umask.h"
 #include "files/staging_folder.h"
 #include "signature/content_hash.h"
@@ -52,7 +53,7 @@ void MakeParents(const fs::path& gameDir, const std::string& relative, const Man
         if (slash == std::string::npos) return;
         prefix = relative.substr(0, slash);
         at = slash + 1;
-        const fs::path folder = gameDir / PathFromUtf8(prefix);
+        const fs::path folder = PathInside(gameDir, prefix);
         struct stat st {};
         if (::lstat(folder.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) throw ExtractError(prefix + ": không phải thư mục");
@@ -351,7 +352,7 @@ private:
     // Moves the checked file over the old one: the old file's permission bits, or the
     // manifest's for a new file.
     void Place(const FilePlan& file, const fs::path& staged) {
-        const fs::path target = gameDir_ / PathFromUtf8(file.entry->path);
+        const fs::path target = PathInside(gameDir_, file.entry->path);
         struct stat st {};
         mode_t mode;
         if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))

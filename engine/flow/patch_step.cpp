@@ -10,6 +10,7 @@
 #include "download/download_folder.h"
 #include "download/download_texts.h"
 #include "download/ranged_get.h"
+#include "files/path_inside.h"
 #include "flow/progress_line.h"
 #include "flow/speed_meter.h"
 #include "flow/status_texts.h"
@@ -124,7 +125,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     // once more before the step fails.
     for (int round = 0;; ++round) {
         try {
-            request.file = EnsureDownloadFolder(ctx.gameDir) / PathFromUtf8(fileName);
+            request.file = PathInside(EnsureDownloadFolder(ctx.gameDir), fileName);
             request.resume = round == 0;
             // With publisher keys, the archive is hashed as it arrives and used only when signed.
             ArchiveSignatureCheck signature(ctx.publisherKeys, fileName, request.urls,

@@ -10,6 +10,7 @@
 #include "base/utf8_path.h"
 #include "base/utf8_thread_locale.h"
 #include "files/free_space_check.h"
+#include "files/path_inside.h"
 #include "files/staging_folder.h"
 #include "install/entry_list_check.h"
 #include "install/staged_archive.h"
@@ -136,9 +137,9 @@ void StageEntries(const fs::path& archivePath, const std::vector<PlannedEntry>& 
 
 #ifdef _WIN32
         archive_entry_copy_pathname_w(entry,
-                                      (staging / PathFromUtf8(plan.name)).c_str());  // UTF-16 there
+                                      PathInside(staging, plan.name).c_str());  // UTF-16 there
 #else
-        const std::string stagedPath = (staging / plan.name).string();
+        const std::string stagedPath = PathInside(staging, plan.name).string();
         archive_entry_set_pathname(entry, stagedPath.c_str());
 #endif
         // The staged copy is written for this process alone; the final bits are set before the

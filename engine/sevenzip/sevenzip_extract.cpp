@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "base/utf8_path.h"
 #include "files/entry_names.h"
+#include "files/path_inside.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/crc32_combine.h"
 #include "sevenzip/decode_jobs.h"
@@ -75,7 +76,7 @@ std::vector<Named> CheckEntries(const Index& index) {
 void MakeFolders(const fs::path& staging, const std::string& rel, std::set<std::string>& made) {
     if (rel.empty() || made.count(rel)) return;
     std::error_code ec;
-    fs::create_directories(staging / PathFromUtf8(rel), ec);
+    fs::create_directories(PathInside(staging, rel), ec);
     if (ec) throw ExtractError(rel + ": " + ec.message());
     made.insert(rel);
 }
