@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the engine, zorv-update and the engine's tests for Windows x64 with mingw-w64 (Debian's
+# Builds the engine, zorv-update, the Win32 toolkits with their demo and tests for Windows x64 with mingw-w64 (Debian's
 # posix-thread GCC), statically linked: one .exe each, nothing to ship beside it.
 #
 # Installs the toolchain, Wine and what the libraries' builds run (Debian packages); builds the
@@ -109,5 +109,6 @@ t0=$(date +%s)
 flock "$LOCK" cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DZORV_WINDOWS_DEPS="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_GUI=OFF \
     -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_TESTS=ON >/dev/null
-flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update windows_tests
-say "engine, zorv-update and tests built in $(($(date +%s) - t0)) s"
+flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update windows_tests \
+    translucent_demo_win32
+say "engine, zorv-update, the toolkits' demo and tests built in $(($(date +%s) - t0)) s"

@@ -74,3 +74,7 @@ zorv_windows_tests(windows_sevenzip_tests
     engine/sevenzip/sevenzip_arriving_test.cpp
     engine/sevenzip/sevenzip_header_claims_test.cpp
 )
+
+# The Win32 toolkits, under Wine on a real X desktop.
+add_subdirectory(translucent_win32)
+add_dependencies(windows_tests win32_probe translucent_demo_win32)
