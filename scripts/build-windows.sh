@@ -25,7 +25,8 @@ export DEBIAN_FRONTEND=noninteractive
 say() { echo "== windows: $*"; }
 started=$(date +%s)
 
-# --- Packages: the cross compiler, Wine, and what the libraries' builds run.
+# --- Packages: the cross compiler, Wine, what the libraries' builds run, and the X desktop the
+# toolkits' tests run on (scripts/test-windows.sh).
 if [ "${ZORV_NO_APT:-0}" != 1 ]; then
     # Source packages come from the same archive as the binary ones: deb-src entries go into a
     # file of our own when the machine has none.
@@ -43,7 +44,8 @@ if [ "${ZORV_NO_APT:-0}" != 1 ]; then
     $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
         g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 \
         cmake make pkg-config dpkg-dev autoconf automake libtool yasm \
-        googletest python3 7zip >/dev/null
+        googletest python3 7zip \
+        xvfb picom openbox xdotool imagemagick x11-utils >/dev/null
 fi
 command -v $HOST-g++-posix >/dev/null || { echo "no $HOST-g++-posix" >&2; exit 1; }
 

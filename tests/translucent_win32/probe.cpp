@@ -12,7 +12,7 @@
 //                                "layered 1 key 00ff00 flags 1"
 //   probe owner TITLE            the title of the window's owner
 //   probe command TITLE minimize|restore   WM_SYSCOMMAND
-//   probe backdrop LOGFILE       shows a plain window of one colour over the whole screen and
+//   probe backdrop LOGFILE       shows a window of one colour over the whole screen and
 //                                writes "click X Y" (screen coordinates) for each press on it
 #include <windows.h>
 // The Windows headers below need it first.
@@ -47,7 +47,7 @@ LRESULT CALLBACK BackdropProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 int Backdrop(const wchar_t* logFile) {
-    g_log = _wfopen(logFile, L"w");
+    g_log = _wfopen(logFile, L"wb");
     WNDCLASSW type{};
     type.lpfnWndProc = BackdropProc;
     type.hInstance = GetModuleHandleW(nullptr);
@@ -55,8 +55,12 @@ int Backdrop(const wchar_t* logFile) {
     type.lpszClassName = L"ProbeBackdrop";
     RegisterClassW(&type);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HWND window = CreateWindowExW(0, type.lpszClassName, L"Probe backdrop", WS_POPUP | WS_VISIBLE,
-                                  0, 0, width, height, nullptr, nullptr, type.hInstance, nullptr);
+    // A captioned window, which the window manager stacks with the others (Wine leaves a plain
+    // pop-up to itself, above them all).
+    HWND window =
+        CreateWindowExW(0, type.lpszClassName, L"Probe backdrop", WS_OVERLAPPED | WS_CAPTION, 0, 0,
+                        width, height, nullptr, nullptr, type.hInstance, nullptr);
+    if (window) ShowWindow(window, SW_SHOW);
     if (!window) return 1;
     std::fprintf(g_log, "ready\n");
     std::fflush(g_log);

@@ -9,7 +9,7 @@ FILE* g_file = nullptr;
 }
 
 void Open(const std::wstring& path) {
-    g_file = _wfopen(path.c_str(), L"w");
+    g_file = _wfopen(path.c_str(), L"wb");  // lines end in \n alone
 }
 
 void Write(const char* format, ...) {
