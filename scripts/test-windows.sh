@@ -71,6 +71,18 @@ WINESERVER=wineserver
 command -v wineserver >/dev/null || WINESERVER=/usr/lib/wine/wineserver
 $WINESERVER -k 2>/dev/null || true
 
+# The browser host needs a display for its windows, and the system's HTML library (left out above)
+# to fetch pages; Wine has no Gecko here, so pages are fetched but never shown.
+echo "== wine windows_webview_tests"
+if command -v xvfb-run >/dev/null &&
+    WINEDLLOVERRIDES="mscoree=" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+        $WINE "$BUILD/tests/webview_win32/windows_webview_tests.exe"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
+$WINESERVER -k 2>/dev/null || true
+
 # The Win32 toolkits on a real X desktop of their own (the script starts Xvfb, a compositor and a
 # window manager), in the same prefix: its Wine server starts anew with the display.
 echo "== wine translucent toolkit on an X desktop"
