@@ -71,17 +71,20 @@ WINESERVER=wineserver
 command -v wineserver >/dev/null || WINESERVER=/usr/lib/wine/wineserver
 $WINESERVER -k 2>/dev/null || true
 
-# The browser host needs a display for its windows, and the system's HTML library (left out above)
-# to fetch pages; Wine has no Gecko here, so pages are fetched but never shown.
-echo "== wine windows_webview_tests"
-if command -v xvfb-run >/dev/null &&
-    WINEDLLOVERRIDES="mscoree=" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-        $WINE "$BUILD/tests/webview_win32/windows_webview_tests.exe"; then
-    passed=$((passed + 1))
-else
-    failed=$((failed + 1))
-fi
-$WINESERVER -k 2>/dev/null || true
+# The Win32 toolkits' own tests need a display for their windows (no window manager), and the
+# browser host the system's HTML library (left out above) to fetch pages; Wine has no Gecko here,
+# so pages are fetched but never shown.
+for program in translucent_win32/windows_translucent_tests webview_win32/windows_webview_tests; do
+    echo "== wine ${program#*/}"
+    if command -v xvfb-run >/dev/null &&
+        WINEDLLOVERRIDES="mscoree=" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+            $WINE "$BUILD/tests/$program.exe"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+    fi
+    $WINESERVER -k 2>/dev/null || true
+done
 
 # The Win32 toolkits on a real X desktop of their own (the script starts Xvfb, a compositor and a
 # window manager), in the same prefix: its Wine server starts anew with the display.

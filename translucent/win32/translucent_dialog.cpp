@@ -22,7 +22,10 @@ CTranslucentDialog::CTranslucentDialog(UINT templateId, const std::wstring& imag
     : CDialog(templateId, parent), m_background(LoadImageFromFile(imageFile)) {}
 
 CTranslucentDialog::~CTranslucentDialog() {
-    for (CTranslucentWnd* element : m_children) element->m_pRenderListener = nullptr;
+    for (CTranslucentWnd* element : m_children) {
+        element->m_pRenderListener = nullptr;
+        element->m_pDialog = nullptr;
+    }
     m_children.clear();
     // The window goes while this dialog can still answer its messages; the companion's window
     // goes with it (owned windows are destroyed with their owner).
@@ -69,7 +72,10 @@ BOOL CTranslucentDialog::OnInitDialog() {
 }
 
 void CTranslucentDialog::AddChildElement(CTranslucentWnd* element) {
+    if (element->m_pDialog && element->m_pDialog != this)
+        element->m_pDialog->ForgetElement(element);
     element->m_pRenderListener = this;
+    element->m_pDialog = this;
     m_children.push_back(element);
 }
 
@@ -77,6 +83,12 @@ void CTranslucentDialog::RemoveChildElement(CTranslucentWnd* element) {
     element->m_pRenderListener = nullptr;
     const auto found = std::find(m_children.begin(), m_children.end(), element);
     if (found != m_children.end()) m_children.erase(found);
+    if (std::find(m_children.begin(), m_children.end(), element) == m_children.end())
+        element->m_pDialog = nullptr;
+}
+
+void CTranslucentDialog::ForgetElement(CTranslucentWnd* element) {
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), element), m_children.end());
 }
 
 void CTranslucentDialog::BeginBatchUpdate() {

@@ -83,6 +83,9 @@ protected:
     bool m_bBatchUpdate = false;
 
 private:
+    friend class CTranslucentWnd;
+    // Every entry of an element that is going away.
+    void ForgetElement(CTranslucentWnd* element);
     // What happens while the window is made, before the dialog's own initialisation.
     void OnCreate();
 

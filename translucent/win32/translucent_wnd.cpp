@@ -3,10 +3,12 @@
 #include <commctrl.h>
 
 #include "render_listener.h"
+#include "translucent_dialog.h"
 
 CTranslucentWnd::CTranslucentWnd() = default;
 
 CTranslucentWnd::~CTranslucentWnd() {
+    if (m_pDialog) m_pDialog->ForgetElement(this);
     if (m_hWnd) RemoveWindowSubclass(m_hWnd, SubclassProc, 0);
 }
 

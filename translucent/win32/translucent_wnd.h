@@ -8,6 +8,7 @@
 #include "bitmap_image.h"
 #include "canvas.h"
 
+class CTranslucentDialog;
 class IRenderListener;
 
 // An element of a translucent dialog: a real child control of the dialog (it takes the mouse and
@@ -75,6 +76,9 @@ protected:
     HWND m_hWnd = nullptr;
 
 private:
+    // The dialog this element is registered with, told when the element goes first.
+    CTranslucentDialog* m_pDialog = nullptr;
+
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR self);
 };
