@@ -1,6 +1,5 @@
 #include "image_resources.h"
 
-#include <memory>
 #include <vector>
 
 #include "alpha_bands.h"
