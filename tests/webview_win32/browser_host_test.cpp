@@ -221,4 +221,28 @@ TEST_F(BrowserHost, ASiteThatCannotBeReachedGivesTheFallbackPageAnHttpErrorDoesN
     EXPECT_FALSE(Requested(server, "/fallback.html"));
 }
 
+TEST(FormData, DecodesAsTheOtherFaceDoes) {
+    using Words = std::vector<std::wstring>;
+    struct Case {
+        const wchar_t* data;
+        Words names, values;
+        bool valid;
+    };
+    const Case cases[] = {
+        {L"a=1&b=2", {L"a", L"b"}, {L"1", L"2"}, true},
+        {L"a=1&", {L"a"}, {L"1"}, true},
+        {L"", {}, {}, true},
+        {L"x=%41", {L"x"}, {L"A"}, true},
+        {L"a+b=c+d", {L"a b"}, {L"c d"}, true},
+        {L"t=%e9%3D", {L"t"}, {L"\u00e9="}, true},
+        {L"a=1&b=%4", {L"a", L"b"}, {L"1", L""}, false},
+    };
+    for (const Case& c : cases) {
+        Words names, values;
+        EXPECT_EQ(SimpleBrowser::DecodeFormData(c.data, names, values), c.valid) << c.data;
+        EXPECT_EQ(names, c.names) << c.data;
+        EXPECT_EQ(values, c.values) << c.data;
+    }
+}
+
 }  // namespace

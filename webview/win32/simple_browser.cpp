@@ -6,6 +6,7 @@
 #include <oleidl.h>
 
 #include "browser_site.h"
+#include "form_data_decoder.h"
 
 namespace {
 
@@ -276,4 +277,16 @@ bool SimpleBrowser::PreTranslateMessage(MSG* msg) {
     const bool taken = active->TranslateAccelerator(msg) == S_OK;
     active->Release();
     return taken;
+}
+
+bool SimpleBrowser::DecodeFormData(const std::wstring& data, std::vector<std::wstring>& names,
+                                   std::vector<std::wstring>& values) {
+    // wchar_t is a UTF-16 unit on Windows.
+    std::vector<std::u16string> decodedNames, decodedValues;
+    const bool valid =
+        DecodeFormPairs(std::u16string(data.begin(), data.end()), decodedNames, decodedValues);
+    for (const std::u16string& name : decodedNames) names.emplace_back(name.begin(), name.end());
+    for (const std::u16string& value : decodedValues)
+        values.emplace_back(value.begin(), value.end());
+    return valid;
 }

@@ -11,6 +11,7 @@
 #include <exdisp.h>
 
 #include <string>
+#include <vector>
 
 #include "browser_notification.h"
 
@@ -54,6 +55,10 @@ public:
     bool IsBusy() const;
     std::wstring GetLocationName() const;
     std::wstring GetLocationURL() const;
+
+    // Splits URL-encoded form data into parallel name and value lists (form_data_decoder.h).
+    static bool DecodeFormData(const std::wstring& data, std::vector<std::wstring>& names,
+                               std::vector<std::wstring>& values);
 
     // Gives the control the first chance at a keyboard message for the view; true when it took
     // it. To be called from the message loop before the dialog's own handling.
