@@ -76,3 +76,9 @@ zorv_windows_tests(windows_sevenzip_tests
     engine/sevenzip/sevenzip_arriving_test.cpp
     engine/sevenzip/sevenzip_header_claims_test.cpp
 )
+
+# The Win32 toolkits, under Wine on a real X desktop.
+add_subdirectory(translucent_win32)
+add_dependencies(windows_tests win32_probe translucent_demo_win32 windows_translucent_tests)
+add_subdirectory(webview_win32)
+add_dependencies(windows_tests windows_webview_tests)
