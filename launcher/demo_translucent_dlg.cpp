@@ -18,6 +18,7 @@
 #include "flow/status_texts.h"
 #include "flow/update_worker.h"
 #include "gui_state.h"
+#include "launcher_icon.h"
 #include "launcher_style.h"
 #include "launcher_texts.h"
 #include "lists/launcher_state.h"
@@ -26,16 +27,6 @@
 #include "run_log.h"
 #include "settings_dialog.h"
 #include "worker_question.h"
-
-// The images and icon are compiled into this library; make sure they are registered.
-static void InitLauncherResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(launcher);
-        Q_INIT_RESOURCE(offline);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace {
 constexpr int kTemplateId = 101;
@@ -68,6 +59,9 @@ CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, Launcher
     connect(&m_btnPlay, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnPlay);
     connect(&m_btnMinimize, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnMinimize);
     AddMenuShortcut(this);
+    // Every window of the launcher, the message boxes and dialogs included, shows the icon.
+    QApplication::setWindowIcon(LauncherIcon());
+    setWindowIcon(QApplication::windowIcon());
     // Before the panel fetches the lists: they keep to the player's limit too.
     ApplyPlayerSettings(m_player);
     OfferRepair();
@@ -118,6 +112,13 @@ QMenu* CDemoTranslucentDlg::CreateContextMenu() {
         menu->addAction(text(texts::kMenuSettings), this, &CDemoTranslucentDlg::OpenSettings);
     settings->setObjectName("settings");
     const bool updating = m_worker->Running();
+    if (Panel() && !Panel()->HaveLists()) {
+        QAction* reload = menu->addAction(text(texts::kMenuReloadLists), this, [this] {
+            if (!m_worker->Running() && Panel()) Panel()->ReloadLists();
+        });
+        reload->setObjectName("reload-lists");
+        reload->setEnabled(!updating);
+    }
     if (m_repair) {
         QAction* repair = menu->addAction(text(texts::kMenuRepair), this, [this] {
             RunLog::Write("menu: kiểm tra và sửa tập tin game");
@@ -202,6 +203,7 @@ UpdateContext CDemoTranslucentDlg::RunContext() {
     ctx.clientRunner = ClientRunner(m_player.clientRunner, m_settings.clientRunner);
     ctx.stampOffset = m_settings.stampOffset;
     ctx.publisherKeys = m_settings.publisherKeys;
+    ctx.retry = m_settings.retry;
     ctx.ui = &m_ui;
     return ctx;
 }

@@ -53,13 +53,13 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     std::atomic<bool> bytesCame{false};  // a lost connection, rather than a server never reached
     DeliveryEvents events;
     const auto paused = [&] { return ctx.pause && ctx.pause->load(); };
-    events.onProgress = [&](const std::string&, std::uint64_t done, std::uint64_t) {
+    events.onProgress = [&](const std::string&, std::uint64_t done, std::uint64_t total) {
         if (done > 0) bytesCame = true;
         if (paused()) {  // the line stays on the pause until the downloads go on
             progress.Paused();
             return;
         }
-        progress.Bytes(done);
+        progress.Bytes(done, total);
     };
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
         progress.RetryWait(seconds, nextTry, maxTries, busy);

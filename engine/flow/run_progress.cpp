@@ -22,8 +22,9 @@ void RunProgress::Begin(std::uint64_t total) {
     shift_ = ProgressBarShift(total);
     hold_ = Hold::None;
     speed_.Start(Clock::now(), 0);
+    // The bar keeps its place: a download that starts over after a drop announces its size
+    // again.
     ui_.SetProgressRange(ProgressBarValue(total, shift_));
-    ui_.SetProgressPos(0);
 }
 
 void RunProgress::Rename(std::u16string name) {
@@ -63,6 +64,18 @@ void RunProgress::Bytes(std::uint64_t done, Clock::time_point now) {
     }
     speed_.Add(now, done_);
     ShowLine();
+}
+
+void RunProgress::Bytes(std::uint64_t done, std::uint64_t total, Clock::time_point now) {
+    {
+        std::lock_guard lock(mutex_);
+        if (total != total_) {
+            total_ = total;
+            shift_ = ProgressBarShift(total);
+            ui_.SetProgressRange(ProgressBarValue(total, shift_));
+        }
+    }
+    Bytes(done, now);
 }
 
 void RunProgress::Paused() {

@@ -33,6 +33,8 @@ public:
     void Start(std::uint64_t done, Clock::time_point now = Clock::now());
     // `done` bytes of the total have come.
     void Bytes(std::uint64_t done, Clock::time_point now = Clock::now());
+    // The same, with the total as it stands now (a file that takes more than planned).
+    void Bytes(std::uint64_t done, std::uint64_t total, Clock::time_point now = Clock::now());
     // The player paused: the line says so until a transfer starts again (or Resumed).
     void Paused();
     void Resumed();
