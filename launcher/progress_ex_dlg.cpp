@@ -13,13 +13,13 @@
 #include "control_id.h"
 #include "dialog_units.h"
 #include "external_links.h"
+#include "flow/status_texts.h"
 #include "gui_state.h"
 #include "launcher_icon.h"
 #include "launcher_texts.h"
 #include "lists/list_cache.h"
 #include "lists/mirror_lists.h"
 #include "lists/remote_lists.h"
-#include "flow/status_texts.h"
 #include "message_box.h"
 #include "run_log.h"
 #include "status_label.h"
@@ -156,8 +156,8 @@ void CProgressExDlg::RouteViewMenu(SimpleBrowser& view) {
 void CProgressExDlg::UpdateOfflinePages() {
     QUrl page(kOfflinePage);
     if (!m_bHaveLists) page.setQuery("lists=none");
-    for (SimpleBrowser* view : {static_cast<SimpleBrowser*>(&m_feedView),
-                                static_cast<SimpleBrowser*>(&m_sliderView)}) {
+    for (SimpleBrowser* view :
+         {static_cast<SimpleBrowser*>(&m_feedView), static_cast<SimpleBrowser*>(&m_sliderView)}) {
         view->SetFallbackPage(page);
         // A view already on the offline page shows the page that is true now.
         QWebEngineView* web = view->view();

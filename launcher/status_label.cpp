@@ -2,8 +2,8 @@
 
 #include <QHelpEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <QToolTip>
 
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {

@@ -13,8 +13,7 @@ bool Names(const std::string& detail, int code) {
 }  // namespace
 
 FailureText NetworkFailure(const std::string& detail, bool bytesCame) {
-    if (detail.find("returned error") != std::string::npos)
-        return {status::kServerFailed, detail};
+    if (detail.find("returned error") != std::string::npos) return {status::kServerFailed, detail};
     return {bytesCame ? status::kConnectionLost : status::kServerUnreachable, detail};
 }
 

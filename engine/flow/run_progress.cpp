@@ -12,8 +12,11 @@ std::u16string RunProgressName(int version) {
     return name;
 }
 
-RunProgress::RunProgress(UpdateUi& ui, std::u16string name, double waitScale)
-    : ui_(ui), waitScale_(waitScale), name_(std::move(name)) {}
+RunProgress::RunProgress(UpdateUi& ui, std::u16string name, double waitScale, LineFormat format)
+    : ui_(ui),
+      waitScale_(waitScale),
+      format_(format ? std::move(format) : LineFormat(ProgressLineAtSpeed)),
+      name_(std::move(name)) {}
 
 void RunProgress::Begin(std::uint64_t total) {
     std::lock_guard lock(mutex_);
@@ -117,5 +120,5 @@ std::string RunProgress::Line() const {
 }
 
 void RunProgress::ShowLine() {
-    ui_.SetStatusText(line_ = ProgressLineAtSpeed(name_, done_, total_, speed_.BytesPerSecond()));
+    ui_.SetStatusText(line_ = format_(name_, done_, total_, speed_.BytesPerSecond()));
 }

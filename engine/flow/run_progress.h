@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -20,9 +21,14 @@ class RunProgress {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // The line for `done` of `total` bytes at a speed (bytes a second); by default the download's
+    // progress line. A check of the files (a verify) gives its own.
+    using LineFormat = std::function<std::string(const std::u16string& name, std::uint64_t done,
+                                                 std::uint64_t total, double bytesPerSecond)>;
+
     // `name` as the line shows it; `waitScale` multiplies every announced wait, as the
     // downloads' retry policy does.
-    RunProgress(UpdateUi& ui, std::u16string name, double waitScale = 1.0);
+    RunProgress(UpdateUi& ui, std::u16string name, double waitScale = 1.0, LineFormat format = {});
 
     // The run has `total` bytes to fetch; nothing has come yet.
     void Begin(std::uint64_t total);
@@ -54,6 +60,7 @@ private:
 
     UpdateUi& ui_;
     double waitScale_;
+    LineFormat format_;
     mutable std::mutex mutex_;
     std::u16string name_;
     std::uint64_t total_ = 0;

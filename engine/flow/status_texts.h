@@ -31,7 +31,8 @@ inline constexpr const char* kVersionNotSaved = "Không thể ghi tập tin game
 inline constexpr const char* kServerUnreachable =
     "Không thể kết nối tới máy chủ cập nhật, vui lòng thử lại sau";
 inline constexpr const char* kConnectionLost = "Mất kết nối tới máy chủ cập nhật, vui lòng thử lại";
-inline constexpr const char* kServerFailed = "Máy chủ cập nhật đang gặp sự cố, vui lòng thử lại sau";
+inline constexpr const char* kServerFailed =
+    "Máy chủ cập nhật đang gặp sự cố, vui lòng thử lại sau";
 inline constexpr const char* kDiskFull = "Ổ đĩa đã đầy, vui lòng giải phóng dung lượng rồi thử lại";
 inline constexpr const char* kFileHeld =
     "Tập tin game đang bị chương trình khác giữ, vui lòng đóng nó rồi thử lại";

@@ -15,7 +15,7 @@ public:
     virtual void SetFailureText(const std::string& sentence, const std::string& detail) {
         SetStatusText(detail.empty() ? sentence : sentence + " (" + detail + ")");
     }
-    virtual void SetProgressRange(int upper) = 0;             // lower end is always 0
+    virtual void SetProgressRange(int upper) = 0;  // lower end is always 0
     virtual void SetProgressPos(int pos) = 0;
     virtual void SetPlayEnabled(bool enabled) = 0;
     virtual void SetCloseCaption(const std::string& utf8) = 0;

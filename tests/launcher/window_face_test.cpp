@@ -99,14 +99,16 @@ TEST_F(WindowFace, EveryWindowShowsTheApplicationsIcon) {
     const QIcon app = QApplication::windowIcon();
     ASSERT_FALSE(app.isNull());
     // The sizes a taskbar and Alt+Tab draw, each from its own image.
-    for (int size : {16, 32, 48, 128}) EXPECT_TRUE(app.availableSizes().contains(QSize(size, size)));
+    for (int size : {16, 32, 48, 128})
+        EXPECT_TRUE(app.availableSizes().contains(QSize(size, size)));
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_FALSE(window.Panel()->windowIcon().isNull());
     window.OpenSettings();
     QDialog* dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d != &window && d->isVisible()) dialog = d;
+            if (auto* d = qobject_cast<QDialog*>(w); d && d != &window && d->isVisible())
+                dialog = d;
         return dialog != nullptr;
     }));
     EXPECT_FALSE(dialog->windowIcon().isNull());

@@ -92,7 +92,8 @@ protected:
     std::unique_ptr<TestServer> server;
 
     void SetUp() override {
-        SetMessageBoxHandler([](const QString&, const QString&, MessageIcon, bool) { return true; });
+        SetMessageBoxHandler(
+            [](const QString&, const QString&, MessageIcon, bool) { return true; });
     }
     void TearDown() override { SetMessageBoxHandler({}); }
 
@@ -230,8 +231,8 @@ TEST_F(WindowProgress, ALostConnectionCountsDownUntilTheNextTryThenEndsInThePlay
                                     [](const Sample& s) { return s.line.startsWith(kCountdown); });
     ASSERT_NE(first, watch.samples.end());
     for (auto s = first; s != watch.samples.end() && s->at < first->at + 0.4; ++s)
-        EXPECT_TRUE(s->line.startsWith(kCountdown)) << s->at - first->at << " s: "
-                                                    << s->line.toStdString();
+        EXPECT_TRUE(s->line.startsWith(kCountdown))
+            << s->at - first->at << " s: " << s->line.toStdString();
     // The run ends on what happened, in the player's words; the technical text is behind it.
     StatusLabel* line = window.Panel()->StatusLine();
     EXPECT_EQ(line->text(), QString::fromUtf8(status::kConnectionLost));
@@ -264,7 +265,8 @@ TEST_F(WindowProgress, ARepairShowsTheProgressLineAndTheBarAsAnUpdateDoes) {
         return IsProgressLine(s.line) && s.bar > 0 && s.bar < s.barMax;
     });
     ASSERT_NE(halfWay, watch.samples.end()) << "no progress while the repair downloads";
-    EXPECT_TRUE(halfWay->line.startsWith("Downloading... version 1 - ")) << halfWay->line.toStdString();
+    EXPECT_TRUE(halfWay->line.startsWith("Downloading... version 1 - "))
+        << halfWay->line.toStdString();
     EXPECT_EQ(watch.samples.back().line, QString::fromUtf8(status::kRepairDone));
     EXPECT_EQ(watch.samples.back().bar, 0);
     EXPECT_TRUE(ReadFile(game / "data/pack2.dds") == v1["data/pack2.dds"].bytes);

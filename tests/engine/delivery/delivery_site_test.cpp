@@ -473,8 +473,8 @@ TEST_F(DeliverySite, DiskThatFillsHalfWayFailsCleanlyAndTheNextRunFinishes) {
     }
     EXPECT_EQ(FinishUpdate(child), 1) << update;
     // The player's words, with the file and the system's reason behind them.
-    EXPECT_NE(update.find(std::string(status::kDiskFull) + " (data/big.dat: " +
-                          std::strerror(ENOSPC) + ")"),
+    EXPECT_NE(update.find(std::string(status::kDiskFull) +
+                          " (data/big.dat: " + std::strerror(ENOSPC) + ")"),
               std::string::npos)
         << update;
     EXPECT_FALSE(fs::exists(player / "data/big.dat"));

@@ -92,8 +92,7 @@ TEST(FailureText, ThePlayersWordsForWhatHappened) {
         FailureText text;
         const char* sentence;
     } cases[] = {
-        {NetworkFailure("Failed to connect to 127.0.0.1 port 1: Couldn't connect to server",
-                        false),
+        {NetworkFailure("Failed to connect to 127.0.0.1 port 1: Couldn't connect to server", false),
          status::kServerUnreachable},
         {NetworkFailure("Failed to connect to 127.0.0.1 port 1: Couldn't connect to server", true),
          status::kConnectionLost},
