@@ -43,6 +43,9 @@ constexpr const char* kPanelStyle =
 constexpr QRgb kViewBackground = 0xFF04080E;
 // Shown in a view whose site cannot be reached.
 constexpr const char* kOfflinePage = "qrc:/offline/offline.html";
+// The two pages of the publisher's site, under its address.
+constexpr const char* kFeedPage = "/?zorv=feed";
+constexpr const char* kSliderPage = "/slide/slider.html";
 constexpr int kServerY[10] = {202, 211, 220, 229, 238, 248, 257, 267, 276, 285};
 
 QString FromUtf16(const std::u16string& text) {
@@ -110,10 +113,10 @@ bool CProgressExDlg::OnInitDialog() {
     const QString site = QString::fromStdString(m_settings.siteBaseUrl);
     PrepareView(m_feedView);
     m_feedView.CreateOverPlaceholder(this, kIdFeedView);
-    m_feedView.Navigate(site + "/?zorv=feed");
+    m_feedView.Navigate(site + kFeedPage);
     PrepareView(m_sliderView);
     m_sliderView.CreateOverPlaceholder(this, kIdSliderView);
-    m_sliderView.Navigate(site + "/slide/slider.html");
+    m_sliderView.Navigate(site + kSliderPage);
     m_sliderView.SetSilent(true);
     RouteViewMenu(m_feedView);
     RouteViewMenu(m_sliderView);
@@ -223,8 +226,8 @@ bool CProgressExDlg::ReloadLists() {
     m_pStatus->SetStatus(QString::fromUtf8(texts::kListsReloaded));
     // The update server answers again: the site may too.
     const QString site = QString::fromStdString(m_settings.siteBaseUrl);
-    m_feedView.Navigate(site + "/?zorv=feed");
-    m_sliderView.Navigate(site + "/slide/slider.html");
+    m_feedView.Navigate(site + kFeedPage);
+    m_sliderView.Navigate(site + kSliderPage);
     return true;
 }
 
