@@ -45,6 +45,7 @@ zorv_windows_tests(windows_engine_tests
     engine/files/entry_names_test.cpp
     engine/files/name_case_test.cpp
     engine/flow/progress_line_test.cpp
+    engine/flow/run_progress_test.cpp
     engine/flow/version_file_test.cpp
     engine/platform/client_start_test.cpp
     engine/platform/sha256_test.cpp

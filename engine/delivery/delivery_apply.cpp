@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -327,9 +328,21 @@ private:
                    (bytes == 0 || bytes + e.pieces[end].packed <= kMaxRangeBytes))
                 bytes += e.pieces[end++].packed;
             const std::uint64_t from = e.PieceOffset(i);
+            // The bytes count as they come, for the progress line; once the run is whole they
+            // count as the run's.
+            struct Arriving {
+                std::atomic<std::uint64_t>& moving;
+                std::uint64_t counted = 0;
+                ~Arriving() { moving -= counted; }
+            } arriving{moving_};
             const std::optional<std::string> frames =
-                FetchSiteRange(site_, object, from, from + bytes - 1);
+                FetchSiteRange(site_, object, from, from + bytes - 1, [&](std::size_t n) {
+                    arriving.counted += n;
+                    moving_ += n;
+                    Progress(e.path);
+                });
             if (!frames) return false;
+            moving_ -= std::exchange(arriving.counted, 0);
             std::size_t at = 0;
             for (std::size_t k = i; k < end; ++k) {
                 const std::size_t pieceLength = static_cast<std::size_t>(

@@ -7,6 +7,7 @@
 #include "flow/delivery_site.h"
 #include "flow/delivery_step.h"
 #include "flow/delivery_texts.h"
+#include "flow/failure_text.h"
 #include "flow/patch_step.h"
 #include "flow/status_texts.h"
 #include "flow/version_file.h"
@@ -84,10 +85,12 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
         ui.SetStatusText(ShortenStatusError(e.what()));
     } catch (const NetworkError& e) {
         if (site.flags.Raised()) return FlowResult::Cancelled;
-        ui.SetStatusText(ShortenStatusError(e.what()));
+        const FailureText text = NetworkFailure(e.what(), false);
+        ui.SetFailureText(text.sentence, text.detail);
     } catch (const FileError& e) {
-        ui.SetStatusText(
-            ShortenStatusError(std::string(status::kFileWriteFailed) + " " + e.what()));
+        const FailureText text = FileFailure(e.what(), status::kFileWriteFailed);
+        ui.SetFailureText(text.sentence, text.detail);
     }
+    ui.SetProgressPos(0);
     return FlowResult::Failed;
 }

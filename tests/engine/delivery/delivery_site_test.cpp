@@ -20,6 +20,7 @@
 #include "delivery/site_paths.h"
 #include "files/run_lock.h"
 #include "flow/delivery_texts.h"
+#include "flow/status_texts.h"
 #include "publish_fixture.h"
 #include "signature/content_hash.h"
 
@@ -694,9 +695,10 @@ TEST_F(DeliverySite, DiskThatFillsHalfWayFailsCleanlyAndTheNextRunFinishes) {
         std::fclose(f);
     }
     EXPECT_EQ(FinishUpdate(child), 1) << update;
-    EXPECT_NE(
-        update.find(std::string("Không thể ghi tập tin data/big.dat: ") + std::strerror(ENOSPC)),
-        std::string::npos)
+    // The player's words, with the file and the system's reason behind them.
+    EXPECT_NE(update.find(std::string(status::kDiskFull) +
+                          " (data/big.dat: " + std::strerror(ENOSPC) + ")"),
+              std::string::npos)
         << update;
     EXPECT_FALSE(fs::exists(player / "data/big.dat"));
     EXPECT_FALSE(fs::exists(player / "game.ver") && ReadFile(player / "game.ver") == "2");
