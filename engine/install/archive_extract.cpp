@@ -15,6 +15,7 @@
 #include "install/staged_archive.h"
 #include "install/staged_install.h"
 #include "install/staging_writer.h"
+#include "platform/long_paths.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/sevenzip_index.h"
 
@@ -175,7 +176,7 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
                     const std::atomic<bool>* stop) {
     Utf8ThreadLocale utf8;
     std::error_code ec;
-    const fs::path realGameDir = fs::canonical(gameDir, ec);
+    const fs::path realGameDir = RealPath(gameDir, ec);
     if (ec) throw ExtractError(Utf8FromPath(gameDir) + ": " + ec.message());
 
     // Our own reader first: it decodes on every core. libarchive reads what it does not decode.

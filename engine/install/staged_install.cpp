@@ -14,6 +14,7 @@
 #include "base/utf8_path.h"
 #include "files/file_move.h"
 #include "install/archive_extract.h"
+#include "platform/long_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -166,9 +167,8 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
         const PlannedEntry& e = entries[i];
         const fs::path target = gameDir / PathFromUtf8(e.name);
         CheckPlace(gameDir, e);  // again: the folder may have changed since the first look
-        std::error_code ec;
-        fs::create_directories(e.directory ? target : target.parent_path(), ec);
-        if (ec) throw ExtractError(e.name + ": " + ec.message());
+        if (const int err = CreateFolders(e.directory ? target : target.parent_path()))
+            throw ExtractError(e.name + ": " + std::strerror(err));
         if (e.directory) continue;
         try {
             MoveFileIntoPlace(staging / PathFromUtf8(e.name), target, modes[i]);
