@@ -62,22 +62,30 @@ struct LongPaths : UpdateFixture {};
 TEST_F(LongPaths, InstallInEveryFormOfGameFolder) {
     const std::string entry = DeepEntry();
     ASSERT_GT((game.path() / PathFromUtf8(entry)).native().size(), 400u);
-    WriteFile(game / kItemTablePath, "item");
     MakeArchive("long.7z", {{entry, "deep content"}, {"data/near.txt", "near"}});
+    // A game folder that itself nears the limit: its staging folder, its download folder and
+    // the archive in it pass the 248 characters a folder may have in the classic form. (Not
+    // further: Wine's GetFinalPathNameByHandleW, which the calls inside an open folder rely on,
+    // stops at 260 characters; Windows' own does not.)
+    const fs::path deepGame = game / std::string(230 - game.path().native().size(), 'g');
+    WriteFile(game / kItemTablePath, "item");
+    WriteFile(deepGame / kItemTablePath, "item");
     SetLists(OneServer("item"), "", "\"long.7z\"");
-
     struct Form {
         const char* what;
-        fs::path gameDir;
+        fs::path gameDir;  // as the run is given it
+        fs::path local;    // the same folder, as the test reads it
         std::optional<fs::path> currentFolder;
     };
     std::vector<Form> forms = {
-        {"absolute", game.path(), std::nullopt},
-        {"relative to the current folder", game.path().filename(), game.path().parent_path()},
+        {"absolute", game.path(), game.path(), std::nullopt},
+        {"relative to the current folder", game.path().filename(), game.path(),
+         game.path().parent_path()},
+        {"itself near the limit", deepGame, deepGame, std::nullopt},
     };
 #ifdef _WIN32
     if (const auto network = NetworkPath(game.path()))
-        forms.push_back({"a network path", *network, std::nullopt});
+        forms.push_back({"a network path", *network, game.path(), std::nullopt});
     else
         ADD_FAILURE()
             << "no share \\\\localhost\\c$ for the network path (scripts/test-windows.sh)";
@@ -85,18 +93,19 @@ TEST_F(LongPaths, InstallInEveryFormOfGameFolder) {
     for (const Form& form : forms) {
         SCOPED_TRACE(form.what);
         std::string why;
-        ASSERT_TRUE(RemoveTree(game / "data", why)) << why;
-        WriteFile(game / "game.ver", "0");
+        ASSERT_TRUE(RemoveTree(form.local / "data", why)) << why;
+        WriteFile(form.local / "game.ver", "0");
         std::optional<CurrentFolder> cwd;
         if (form.currentFolder) cwd.emplace(*form.currentFolder);
         UpdateContext ctx = Context();
         ctx.gameDir = form.gameDir;
         EXPECT_EQ(UpdateThreadProc(ctx), FlowResult::UpToDate) << ui.LastStatus();
         cwd.reset();
-        EXPECT_EQ(ReadFile(game / "game.ver"), "1");
-        EXPECT_EQ(ReadFile(game / PathFromUtf8(entry)), "deep content");
-        EXPECT_EQ(ReadFile(game / "data/near.txt"), "near");
-        EXPECT_TRUE(StagingFolders(game.path()).empty());
+        EXPECT_EQ(ReadFile(form.local / "game.ver"), "1");
+        EXPECT_EQ(ReadFile(form.local / PathFromUtf8(entry)), "deep content");
+        EXPECT_EQ(ReadFile(form.local / "data/near.txt"), "near");
+        EXPECT_TRUE(StagingFolders(form.local).empty());
+        EXPECT_FALSE(fs::exists(form.local / ".zorv-downloads"));
     }
 }
 
