@@ -67,9 +67,17 @@ archive_entry* NextHeader(archive* reader) {
 // 7-Zip and bsdtar write it.
 ListedEntry Listed(archive_entry* entry) {
     ListedEntry listed;
-    const char* name = archive_entry_pathname(entry);
+#ifdef _WIN32
+    // From its UTF-16 form: the narrow one is in the ANSI code page, which cannot hold most
+    // names outside ASCII.
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (!wide) throw ExtractError("an entry's name cannot be read");
+    listed.rawName = Utf8FromPath(fs::path(wide));
+#else
+    const char* name = archive_entry_pathname(entry);  // the thread's locale is UTF-8
     if (!name) throw ExtractError("an entry's name cannot be read");
     listed.rawName = name;
+#endif
     listed.encrypted = archive_entry_is_encrypted(entry);
     listed.size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
                       ? static_cast<std::uint64_t>(archive_entry_size(entry))

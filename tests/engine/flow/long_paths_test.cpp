@@ -109,6 +109,20 @@ TEST_F(LongPaths, InstallInEveryFormOfGameFolder) {
     }
 }
 
+// An archive our own reader leaves to libarchive (BZip2) installs as deep, names outside ASCII
+// included (on Windows, libarchive's narrow names are in the ANSI code page).
+TEST_F(LongPaths, InstallThroughLibarchive) {
+    const std::string entry = DeepEntry();
+    WriteFile(game / kItemTablePath, "item");
+    MakeArchive("long.7z", {{entry, "deep content"}, {"data/Tệp.txt", "short"}}, "-m0=BZip2");
+    SetLists(OneServer("item"), "", "\"long.7z\"");
+    EXPECT_EQ(UpdateThreadProc(Context()), FlowResult::UpToDate) << ui.LastStatus();
+    EXPECT_EQ(ReadFile(game / "game.ver"), "1");
+    EXPECT_EQ(ReadFile(game / PathFromUtf8(entry)), "deep content");
+    EXPECT_EQ(ReadFile(game / PathFromUtf8("data/Tệp.txt")), "short");
+    EXPECT_TRUE(StagingFolders(game.path()).empty());
+}
+
 TEST_F(LongPaths, ACrashedRunsStagingFolderIsClearedAtTheNextStart) {
     const fs::path leftover = game / (std::string(kStagingPrefix) + "crash1");
     const fs::path deep = leftover / PathFromUtf8(DeepEntry());
