@@ -237,8 +237,8 @@ void CDemoTranslucentDlg::StartRepair() {
 }
 
 void CDemoTranslucentDlg::OfferRepair() {
-    // A folder that has seen the site's record: the site offers manifests to check against.
-    if (!m_repair && ReadKeptSerial(m_settings.gameDir) > 0) m_repair = [this] { StartRepair(); };
+    // A folder that has taken the site's delivery data: there are manifests to check against.
+    if (!m_repair && HasTakenDeliveryData(m_settings.gameDir)) m_repair = [this] { StartRepair(); };
 }
 
 bool CDemoTranslucentDlg::AskRepair(std::uint64_t downloadBytes, std::size_t files) {

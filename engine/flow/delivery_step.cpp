@@ -103,11 +103,19 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     return DeliveryOutcome::Installed;
 }
 
-DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed, int count) {
+DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed) {
     UpdateUi& ui = *ctx.ui;
     const SiteAccess site = DeliveryAccess(ctx);
     try {
-        const std::optional<SiteRecord> record = CheckSiteRecord(ctx, site);
+        const CheckedRecord checked = CheckSiteRecord(ctx, site);
+        if (checked.lagging) {
+            if (installed < ReadKeptVersionCount(ctx.gameDir))
+                return Fail(ctx, status::kServerLaggingTryLater, true);
+            ui.SetStatusText(status::kServerLagging);
+            return DeliveryOutcome::Lagging;
+        }
+        const std::optional<SiteRecord>& record = checked.record;
+        const int count = ListedVersionCount();
         if (!record || record->manifestVersion != count || installed >= count)
             return DeliveryOutcome::NotOffered;
         g_bUpdating = true;

@@ -27,12 +27,18 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
     const SiteAccess site = DeliveryAccess(ctx);
     const int installed = VersionNumber(ReadInstalledVersion(ctx.gameDir));
     try {
-        const std::optional<SiteRecord> record = CheckSiteRecord(ctx, site);
+        const CheckedRecord checked = CheckSiteRecord(ctx, site);
+        const std::optional<SiteRecord>& record = checked.record;
         // The installed manifest as the folder kept it, else the site's of that version.
         std::optional<LoadedManifest> manifest;
         if (auto kept = ReadInstalledManifest(ctx.gameDir); kept && kept->version == installed) {
             manifest.emplace();
             manifest->manifest = std::move(*kept);
+        }
+        // A site behind the folder's is no source of a manifest; the folder's own still serves.
+        if (!manifest && checked.lagging) {
+            ui.SetStatusText(status::kServerLaggingTryLater);
+            return FlowResult::Failed;
         }
         if (!manifest && installed > 0) {
             const bool pinned = record && record->manifestVersion == installed;
