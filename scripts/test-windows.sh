@@ -21,6 +21,11 @@ command -v wine >/dev/null || WINE=/usr/lib/wine/wine64
 rm -rf "$WINEPREFIX"
 t0=$(date +%s)
 $WINE wineboot -i >/dev/null 2>&1
+# \\localhost\c$ and \\localhost\z$, the shares Windows gives every drive, for the tests of game
+# folders on a network path: Wine finds \\server\share\ under dosdevices/unc/.
+mkdir -p "$WINEPREFIX/dosdevices/unc/localhost"
+ln -s ../../c: "$WINEPREFIX/dosdevices/unc/localhost/c\$"
+ln -s ../../z: "$WINEPREFIX/dosdevices/unc/localhost/z\$"
 
 # Tests left out under Wine, each with its reason. (Whole test files that need what only Linux
 # has here are not built for Windows at all: tests/windows_tests.cmake.)

@@ -64,6 +64,8 @@ zorv_windows_tests(windows_network_tests
     engine/flow/patch_failure_test.cpp
     engine/flow/hostile_names_test.cpp
     engine/flow/update_cancel_test.cpp
+    engine/flow/long_paths_test.cpp
+    engine/flow/held_file_flow_test.cpp
     engine/install/streaming_install_test.cpp
     engine/signature/signed_site.cpp
     engine/signature/signed_lists_test.cpp

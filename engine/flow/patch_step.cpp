@@ -1,5 +1,7 @@
 #include "flow/patch_step.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -116,7 +118,6 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     request.stop = ctx.stop;
     request.pause = ctx.pause;
     request.retry = ctx.retry;
-    std::error_code ignored;
     // Downloads and installs; a resumed archive that does not read back sound is fetched whole
     // once more before the step fails.
     for (int round = 0;; ++round) {
@@ -149,7 +150,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
             }
             const SignatureStatus verdict = signature.Check();
             if (verdict != SignatureStatus::Good) {
-                std::filesystem::remove(request.file, ignored);
+                ::unlink(request.file.c_str());
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);
                 // The kept part may be what was changed: the archive is fetched whole once more.
                 if (verdict == SignatureStatus::Mismatch && outcome.resumed && round == 0) continue;
@@ -163,7 +164,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
                 else
                     ExtractArchive(request.file, ctx.gameDir, ctx.stop);
             } catch (const std::exception& e) {
-                std::filesystem::remove(request.file, ignored);
+                ::unlink(request.file.c_str());
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);
                 if (outcome.resumed && round == 0) continue;
                 return fail(FileFailure(e.what(), status::kExtractFailed), false);
@@ -179,7 +180,7 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
         break;
     }
     ui.SetStatusText(status::kExtracted);
-    std::filesystem::remove(request.file, ignored);
+    ::unlink(request.file.c_str());
     RemoveDownloadFolderIfEmpty(ctx.gameDir);
     ui.SetStatusText(status::kPatchDone);
     g_bUpdating = false;

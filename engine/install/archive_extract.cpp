@@ -16,6 +16,7 @@
 #include "install/staged_archive.h"
 #include "install/staged_install.h"
 #include "install/staging_writer.h"
+#include "platform/long_paths.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/sevenzip_index.h"
 
@@ -67,9 +68,17 @@ archive_entry* NextHeader(archive* reader) {
 // 7-Zip and bsdtar write it.
 ListedEntry Listed(archive_entry* entry) {
     ListedEntry listed;
-    const char* name = archive_entry_pathname(entry);
+#ifdef _WIN32
+    // From its UTF-16 form: the narrow one is in the ANSI code page, which cannot hold most
+    // names outside ASCII.
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (!wide) throw ExtractError("an entry's name cannot be read");
+    listed.rawName = Utf8FromPath(fs::path(wide));
+#else
+    const char* name = archive_entry_pathname(entry);  // the thread's locale is UTF-8
     if (!name) throw ExtractError("an entry's name cannot be read");
     listed.rawName = name;
+#endif
     listed.encrypted = archive_entry_is_encrypted(entry);
     listed.size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
                       ? static_cast<std::uint64_t>(archive_entry_size(entry))
@@ -176,7 +185,7 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
                     const std::atomic<bool>* stop) {
     Utf8ThreadLocale utf8;
     std::error_code ec;
-    const fs::path realGameDir = fs::canonical(gameDir, ec);
+    const fs::path realGameDir = RealPath(gameDir, ec);
     if (ec) throw ExtractError(Utf8FromPath(gameDir) + ": " + ec.message());
 
     // Our own reader first: it decodes on every core. libarchive reads what it does not decode.

@@ -15,6 +15,7 @@
 #include "files/file_move.h"
 #include "files/path_inside.h"
 #include "install/archive_extract.h"
+#include "platform/long_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -167,9 +168,8 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
         const PlannedEntry& e = entries[i];
         const fs::path target = PathInside(gameDir, e.name);
         CheckPlace(gameDir, e);  // again: the folder may have changed since the first look
-        std::error_code ec;
-        fs::create_directories(e.directory ? target : target.parent_path(), ec);
-        if (ec) throw ExtractError(e.name + ": " + ec.message());
+        if (const int err = CreateFolders(e.directory ? target : target.parent_path()))
+            throw ExtractError(e.name + ": " + std::strerror(err));
         if (e.directory) continue;
         try {
             MoveFileIntoPlace(PathInside(staging, e.name), target, modes[i]);
