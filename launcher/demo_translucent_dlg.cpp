@@ -24,6 +24,7 @@
 #include "lists/launcher_state.h"
 #include "menu_entries.h"
 #include "message_box.h"
+#include "play_controls.h"
 #include "progress_ex_dlg.h"
 #include "run_log.h"
 #include "settings_dialog.h"
@@ -221,7 +222,7 @@ std::function<void(FlowResult)> CDemoTranslucentDlg::FinishedHandler() {
 }
 
 void CDemoTranslucentDlg::OnPlay() {
-    if (g_nServer == 0) {
+    if (play_controls::OnPlay(g_nServer) == play_controls::PlayStep::TellNoServer) {
         ShowMessageBox(this, status::kNoServer);
         return;
     }
@@ -268,35 +269,19 @@ void CancelRun(Worker& worker) {
         RequestCancel();
     }
 }
-
-const char* ResultName(FlowResult result) {
-    switch (result) {
-        case FlowResult::Launched:
-            return "game đã khởi chạy";
-        case FlowResult::UpToDate:
-            return "đã cập nhật xong";
-        case FlowResult::Cancelled:
-            return "đã hủy";
-        case FlowResult::Failed:
-            return "lỗi";
-        case FlowResult::LaunchFailed:
-            return "không khởi chạy được game";
-    }
-    return "?";
-}
 }  // namespace
 
 void CDemoTranslucentDlg::OnWorkerFinished(FlowResult result) {
-    RunLog::Write(std::string("kết thúc lượt cập nhật: ") + ResultName(result));
+    RunLog::Write(std::string("kết thúc lượt cập nhật: ") + play_controls::ResultName(result));
     m_bCancelPending = false;
     // The run is over: Play may start the next one (after a launch the launcher is ending).
-    if (result != FlowResult::Launched) m_btnPlay.setEnabled(true);
+    if (play_controls::PlayAfterRun(result)) m_btnPlay.setEnabled(true);
     OfferRepair();  // the run may have taken the site's delivery data
 }
 
 void CDemoTranslucentDlg::OnWorkerPlayEnabled(bool enabled) {
     // After a cancel, Play waits for the worker to have really stopped.
-    if (enabled && m_bCancelPending) return;
+    if (!play_controls::TakePlayEnabled(enabled, m_bCancelPending)) return;
     m_btnPlay.setEnabled(enabled);
 }
 
@@ -309,12 +294,13 @@ void CDemoTranslucentDlg::BringToFront() {
 }
 
 void CDemoTranslucentDlg::OnQuit() {
-    if (!g_bUpdating) {
+    if (play_controls::OnClose(g_bUpdating) == play_controls::CloseStep::CloseNow) {
         accept();
         return;
     }
     if (!ShowMessageBox(this, status::kAskCancel, MessageIcon::Question, true)) return;
-    if (m_worker->Running()) {
+    if (play_controls::OnCancelConfirmed(m_worker->Running()) ==
+        play_controls::CancelStep::StopWorkerAndWait) {
         m_bCancelPending = true;  // Play comes back in OnWorkerFinished
         CancelRun(*m_worker);
     } else {

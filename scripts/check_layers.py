@@ -2,7 +2,8 @@
 """Checks that the engine's folders include one way down and that the layers of the project
 point one way: the engine uses no Qt and nothing of the launcher or the toolkits, the toolkits
 use nothing of the engine, the launcher or each other, and inside a toolkit only qt/ uses Qt and
-only win32/ the Windows headers (what both share uses neither).
+only win32/ the Windows headers (what both share uses neither), and the launcher's core
+(launcher/core) uses neither Qt nor the Windows headers.
 
 Usage: check_layers.py [ROOT]   (exit 0 when every include points down, 1 with one line a fault)
 """
@@ -69,6 +70,12 @@ def main():
                     if (face != "qt" and QT.match(name)) or (face != "win32" and windows):
                         faults.append(f"{path.relative_to(root)}: {name}: not for the {face} "
                                       "part of a toolkit")
+    # The launcher's core is shared by its faces: no window system at all.
+    for path in sources(root / "launcher" / "core"):
+        for kind, name in INCLUDE.findall(path.read_text(errors="replace")):
+            if kind == "<" and (QT.match(name) or WINDOWS.match(name)):
+                faults.append(f"{path.relative_to(root)}: {name}: the launcher's core uses no "
+                              "toolkit")
     for fault in faults:
         print(fault)
     print(f"engine layers: {'; '.join(ENGINE_FOLDERS)}; {len(faults)} faults")

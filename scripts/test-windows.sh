@@ -64,7 +64,8 @@ fi
 
 passed=0
 failed=0
-for program in windows_engine_tests windows_network_tests windows_sevenzip_tests; do
+for program in windows_engine_tests windows_network_tests windows_sevenzip_tests \
+    windows_launcher_core_tests; do
     echo "== wine $program"
     if $WINE "$BUILD/tests/$program.exe" --gtest_filter="*${EXCLUDED:+-${EXCLUDED#:}}"; then
         passed=$((passed + 1))

@@ -79,6 +79,13 @@ zorv_windows_tests(windows_sevenzip_tests
     engine/sevenzip/sevenzip_arriving_test.cpp
     engine/sevenzip/sevenzip_header_claims_test.cpp
 )
+# The launcher's core: the same tests as on Linux.
+zorv_windows_tests(windows_launcher_core_tests
+    launcher_core/command_line_test.cpp
+    launcher_core/menu_entries_test.cpp
+    launcher_core/play_controls_test.cpp
+)
+target_link_libraries(windows_launcher_core_tests PRIVATE zorv_launcher_core)
 
 # The Win32 toolkits, under Wine on a real X desktop.
 add_subdirectory(translucent_win32)

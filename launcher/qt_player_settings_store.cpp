@@ -1,6 +1,7 @@
-#include "player_settings.h"
-
+// The player's settings on Linux: QSettings, an INI file in the XDG config folder.
 #include <QSettings>
+
+#include "player_settings.h"
 
 namespace {
 // The file: <config folder>/zorv/zorv-launcher.ini.

@@ -1,10 +1,9 @@
-// The launcher's command line and the switches it gives the web engine.
+// The launcher's command line: --dir, --verbose, --help, --version.
 #include "command_line.h"
 
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
-#include "web_engine_flags.h"
 
 TEST(CommandLine, ReadsTheGameFolderAndTheSwitches) {
     TempDir game;
@@ -36,7 +35,8 @@ TEST(CommandLine, ReadsTheGameFolderAndTheSwitches) {
         const CommandLine line = ParseCommandLine(c.args, c.ignoreUnknown);
         EXPECT_EQ(!line.error.empty(), c.error) << what << ": " << line.error;
         if (c.error) continue;
-        EXPECT_EQ(line.gameDir.string(), c.gameDir) << what;
+        // Compared as paths: a Windows build writes the separators its own way.
+        EXPECT_EQ(line.gameDir, std::filesystem::path(c.gameDir)) << what;
         EXPECT_EQ(line.verbose, c.verbose) << what;
         EXPECT_EQ(line.help, c.help) << what;
     }
@@ -47,27 +47,4 @@ TEST(CommandLine, ReadsTheGameFolderAndTheSwitches) {
     EXPECT_EQ(ParseCommandLine({"--dir", "sub"}, false).gameDir, game / "sub");
     std::filesystem::current_path(here);
     EXPECT_NE(CommandLineHelp("zorv-launcher").find("--dir"), std::string::npos);
-}
-
-TEST(WebEngineFlags, QuietUnlessVerboseAndTheUsersOwnComeLast) {
-    EXPECT_TRUE(WebEngineFlags("", false).contains("--log-level=3"));
-    EXPECT_FALSE(WebEngineFlags("", true).contains("--log-level"));
-    EXPECT_TRUE(WebEngineFlags("", false).contains("--renderer-process-limit=1"));
-    // A switch the user set is the user's: not given twice, and the rest kept as set.
-    const QByteArray mine = WebEngineFlags("  --log-level=0   --foo ", false);
-    EXPECT_TRUE(mine.endsWith("--log-level=0 --foo")) << mine.constData();
-    EXPECT_FALSE(mine.contains("--log-level=3")) << mine.constData();
-    EXPECT_TRUE(mine.contains("--renderer-process-limit=1")) << mine.constData();
-    EXPECT_FALSE(
-        WebEngineFlags("--renderer-process-limit=4", false).contains("--renderer-process-limit=1"));
-}
-
-TEST(WebEngineFlags, SoftwareRenderingUnlessTheUserChoseOtherwise) {
-    qunsetenv("QT_QUICK_BACKEND");
-    qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
-    ApplySoftwareRendering();
-    EXPECT_EQ(qgetenv("QT_QUICK_BACKEND"), "software");
-    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "xcb_egl");
-    qunsetenv("QT_QUICK_BACKEND");
-    qunsetenv("QT_XCB_GL_INTEGRATION");
 }
