@@ -43,6 +43,9 @@ EXCLUDED="$EXCLUDED:SevenZipCorpus.EntriesCarryNamesAndModes"
 # Installs an archive of 70,000 files: through Wine's file layer that takes well over ten minutes
 # (under a second on Linux); the budget it checks is the same code on both systems.
 EXCLUDED="$EXCLUDED:StreamingInstall.ArchivesBeyondTheUncheckedBudgetWaitForTheWholeFile"
+# The launcher's log refuses a symbolic link in its place and takes write access from group and
+# others: the test makes a link, which Wine cannot here, and checks POSIX modes.
+EXCLUDED="$EXCLUDED:RunLog.NeverWritesThroughALink:RunLog.OnlyItsOwnerWritesIt"
 
 SIDE_OUT=$(mktemp)
 python3 tests/support/linux_side.py --wineprefix "$WINEPREFIX" >"$SIDE_OUT" &

@@ -84,6 +84,7 @@ zorv_windows_tests(windows_launcher_core_tests
     launcher_core/command_line_test.cpp
     launcher_core/menu_entries_test.cpp
     launcher_core/play_controls_test.cpp
+    launcher_core/run_log_test.cpp
 )
 target_link_libraries(windows_launcher_core_tests PRIVATE zorv_launcher_core)
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../launcher/run_log.h"
+#include "../../../launcher/core/run_log.h"
 #include "base/errors.h"
 #include "base/utf8_path.h"
 #include "delivery/local_record.h"

@@ -90,20 +90,28 @@ TEST(RunLog, NeverWritesThroughALink) {
     RunLog::Close();
 }
 
-// Players send the log to support: no address in it keeps its user name and password, and no
-// other user may write to it, even one left world-writable by an older launcher.
-TEST(RunLog, HoldsNoCredentialsAndOnlyItsOwnerWritesIt) {
+// Players send the log to support: no address in it keeps its user name and password.
+TEST(RunLog, HoldsNoCredentials) {
+    TempDir game;
+    ASSERT_TRUE(RunLog::Open(game.path()));
+    RunLog::Write("không tải được https://player:s3cret@updates.example/Launcher/svl.evp");
+    RunLog::Close();
+    const std::string text = ReadFile(game / RunLog::kFileName);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("player"), std::string::npos) << text;
+    EXPECT_NE(text.find("https://updates.example/Launcher/svl.evp"), std::string::npos) << text;
+}
+
+// No other user may write to the log, even one left world-writable by an older launcher.
+TEST(RunLog, OnlyItsOwnerWritesIt) {
     TempDir game;
     const auto log = game / RunLog::kFileName;
     WriteFile(log, "older run\n");
     std::filesystem::permissions(log, std::filesystem::perms(0666));
     ASSERT_TRUE(RunLog::Open(game.path()));
-    RunLog::Write("không tải được https://player:s3cret@updates.example/Launcher/svl.evp");
+    RunLog::Write("một dòng");
     RunLog::Close();
-    const std::string text = ReadFile(log);
-    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
-    EXPECT_EQ(text.find("player"), std::string::npos) << text;
-    EXPECT_NE(text.find("https://updates.example/Launcher/svl.evp"), std::string::npos) << text;
+    EXPECT_EQ(ReadFile(log).rfind("older run\n", 0), 0u);
     const auto perms = std::filesystem::status(log).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_write | std::filesystem::perms::others_write),
               std::filesystem::perms::none);
