@@ -10,7 +10,6 @@
 
 #include "download/download_texts.h"
 #include "files/file_move.h"
-#include "files/file_move.h"
 #include "flow/failure_text.h"
 #include "flow/progress_line.h"
 #include "flow/status_texts.h"
