@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/utf8_path.h"
+#include "delivery/folder_record.h"
 #include "delivery/local_hashes.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,12 @@ bool IsFolder(const fs::path& path) {
 bool IsFileOrLink(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool HoldsPieces(const LocalFile& have, const ManifestEntry& e) {
+    return have.size == e.size &&
+           std::equal(have.pieces.begin(), have.pieces.end(), e.pieces.begin(), e.pieces.end(),
+                      [](const ContentHash& a, const ManifestPiece& b) { return a == b.hash; });
 }
 
 // The cheapest way to a file that is there but differs.
@@ -58,10 +65,20 @@ void ChooseFetch(const Manifest& target, const ManifestEntry& entry, const Local
 }  // namespace
 
 DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const Manifest* previous,
-                          PlanPurpose purpose, const std::atomic<bool>* stop) {
+                          PlanPurpose purpose, const std::atomic<bool>* stop,
+                          const HashProgress& onProgress) {
     DeliveryPlan plan;
+    // A verify trusts no record; the others take a file the record still describes as holding
+    // what it recorded, and read only the rest.
+    const bool trusted = purpose != PlanPurpose::Verify;
+    const FolderRecord kept =
+        trusted ? FolderRecord::Load(gameDir, target.pieceSize) : FolderRecord(target.pieceSize);
+    FolderRecord renewed(target.pieceSize);
+    FolderLookup lookup(gameDir);
     std::vector<LocalFileRequest> requests;
+    std::vector<std::size_t> hashed;  // the index in `files` of each request
     std::vector<const ManifestEntry*> files;
+    std::vector<LocalFile> local;
     for (const ManifestEntry& e : target.entries) {
         if (e.folder) {
             if (!IsFolder(gameDir / PathFromUtf8(e.path))) plan.folders.push_back(&e);
@@ -78,24 +95,49 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
             continue;
         }
         files.push_back(&e);
+        local.emplace_back();
+        if (const RecordedFile* recorded = kept.Find(e.path)) {
+            FileIdentity now;
+            if (lookup.Identity(e.path, now) && now == recorded->identity) {
+                LocalFile& have = local.back();
+                have.present = have.steady = true;
+                have.size = now.size;
+                have.whole = recorded->whole;
+                have.pieces = recorded->pieces;
+                have.identity = now;
+                renewed.Put(e.path, *recorded);
+                continue;
+            }
+        }
+        hashed.push_back(files.size() - 1);
         // Verify compares the pieces' hashes (signed as the whole hash is), on every core.
-        requests.push_back({e.path, target.pieceSize, purpose == PlanPurpose::Verify});
+        requests.push_back({e.path, target.pieceSize, purpose == PlanPurpose::Verify, e.size});
     }
-    const std::vector<LocalFile> local = HashLocalFiles(gameDir, requests, stop);
+    std::vector<LocalFile> read = HashLocalFiles(gameDir, requests, stop, onProgress);
     if (stop && stop->load()) {
         plan.stopped = true;
         return plan;
     }
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        LocalFile& have = local[hashed[k]] = std::move(read[k]);
+        const ManifestEntry& e = *files[hashed[k]];
+        if (!have.present || !have.steady) continue;
+        if (purpose != PlanPurpose::Verify) {
+            renewed.Put(e.path, {have.identity, have.whole, have.pieces});
+        } else if (HoldsPieces(have, e)) {
+            // The pieces are signed as the whole hash is: a file that has them all is the file.
+            RecordedFile sound{have.identity, e.hash, {}};
+            for (const ManifestPiece& piece : e.pieces) sound.pieces.push_back(piece.hash);
+            renewed.Put(e.path, std::move(sound));
+        }
+    }
+    if (!requests.empty() || renewed.size() != kept.size()) renewed.Save(gameDir);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ManifestEntry& e = *files[i];
         const LocalFile& have = local[i];
         const bool holds =
             have.present && have.size == e.size &&
-            (purpose == PlanPurpose::Verify
-                 ? std::equal(
-                       have.pieces.begin(), have.pieces.end(), e.pieces.begin(), e.pieces.end(),
-                       [](const ContentHash& a, const ManifestPiece& b) { return a == b.hash; })
-                 : have.whole == e.hash);
+            (purpose == PlanPurpose::Verify ? HoldsPieces(have, e) : have.whole == e.hash);
         if (holds) continue;
         FilePlan p;
         p.entry = &e;

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "delivery/folder_record.h"
 #include "delivery/hash_text.h"
 #include "delivery/site_paths.h"
 #include "files/run_lock.h"
@@ -195,6 +196,11 @@ TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublis
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player, "volume=9\n");
     EXPECT_EQ(ReadFile(player / "mine.txt"), "my notes\n");
+    // The first update recorded what it read: the file it left as it was is known to hold now.
+    const FolderRecord record = FolderRecord::Load(player, kPiece);
+    ASSERT_NE(record.Find("bin/game.exe"), nullptr);
+    EXPECT_EQ(record.Find("bin/game.exe")->whole, HashContent(v2["bin/game.exe"].bytes));
+    EXPECT_EQ(record.Find("settings.ini"), nullptr);  // the player's own: left as it is
     EXPECT_FALSE(fs::exists(player / "data/gone.txt"));
     // The large file came as a delta of a few hundred bytes: no object, no 7z patch.
     EXPECT_GT(Sent(server, "/delivery/objects/"), 0);  // the new file's
