@@ -68,9 +68,9 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
                           PlanPurpose purpose, const std::atomic<bool>* stop,
                           const HashProgress& onProgress) {
     DeliveryPlan plan;
-    // A verify trusts no record; the others take a file the record still describes as holding
-    // what it recorded, and read only the rest.
-    const bool trusted = purpose != PlanPurpose::Verify;
+    // Verify and repair read every byte; an update takes a file the record still describes as
+    // holding what it recorded, and reads only the rest.
+    const bool trusted = purpose == PlanPurpose::Update;
     const FolderRecord kept =
         trusted ? FolderRecord::Load(gameDir, target.pieceSize) : FolderRecord(target.pieceSize);
     FolderRecord renewed(target.pieceSize);

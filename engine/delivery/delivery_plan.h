@@ -42,8 +42,9 @@ enum class PlanPurpose {
 
 // Hashes what `gameDir` holds of `target`. Player files are left alone when present (and, for
 // Verify, even when missing). `previous` (may be null) names the files an update removes.
-// Except for Verify, a file that the folder's record still describes is taken as holding what
-// it recorded and is not read; every file read is recorded (Verify: each that holds).
+// For Update, a file that the folder's record still describes is taken as holding what it
+// recorded and is not read; Verify and Repair read every file. Every file read is recorded
+// (Verify: each that holds).
 // `onProgress` counts the bytes read of all there is to read.
 DeliveryPlan PlanDelivery(const std::filesystem::path& gameDir, const Manifest& target,
                           const Manifest* previous, PlanPurpose purpose,

@@ -170,14 +170,14 @@ std::vector<LocalFile> HashLocalFiles(const std::filesystem::path& gameDir,
         std::unique_lock lock(mutex);
         while (!finished.wait_for(lock, std::chrono::milliseconds(200),
                                   [&] { return running == 0; })) {
-            if (!onProgress) continue;
+            if (!onProgress || total == 0) continue;
             lock.unlock();
             onProgress(std::min(done.load(), total), total);
             lock.lock();
         }
     }
     for (std::thread& t : pool) t.join();
-    if (onProgress) onProgress(std::min(done.load(), total), total);
+    if (onProgress && total > 0) onProgress(std::min(done.load(), total), total);
     // A large file's pieces were read by several threads: it is steady when it is the same file
     // now, of the size it was cut by.
     for (const std::size_t i : split) {

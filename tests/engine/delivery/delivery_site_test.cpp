@@ -244,6 +244,10 @@ TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player);
     EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+    // Its progress: the bytes checked of the whole, to the end.
+    EXPECT_NE(update.find("Đang kiểm tra tập tin game... 5.5 MB / 5.5 MB (100%)"),
+              std::string::npos)
+        << update;
 
     // Three 4 KiB spots overwritten in the large file (size kept), a file deleted, the player's
     // settings changed (never reported).

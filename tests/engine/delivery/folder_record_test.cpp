@@ -148,7 +148,7 @@ TEST_F(FolderRecordPlan, FilesChangedSinceTheyWereRecordedAreReadAgain) {
                                             "empty.txt:missing"}));
 }
 
-TEST_F(FolderRecordPlan, VerifyTrustsNoRecordAndRenewsIt) {
+TEST_F(FolderRecordPlan, VerifyAndRepairTrustNoRecordAndVerifyRenewsIt) {
     // A damaged file with a record that says it holds the manifest's bytes.
     std::string bytes = files["data/big.dat"];
     bytes[3 * kPiece] ^= 1;
@@ -163,6 +163,7 @@ TEST_F(FolderRecordPlan, VerifyTrustsNoRecordAndRenewsIt) {
     NextTick();
     ASSERT_TRUE(forged.Save(game));
     EXPECT_EQ(Bad(PlanPurpose::Update), std::set<std::string>{});  // the update takes its word
+    EXPECT_EQ(Bad(PlanPurpose::Repair), std::set<std::string>{"data/big.dat:changed"});
     EXPECT_EQ(Bad(PlanPurpose::Verify), std::set<std::string>{"data/big.dat:changed"});
     // The verify's own record leaves the damaged file out: the update reads it now.
     NextTick();
