@@ -13,8 +13,8 @@ the machine allows it: root and /proc/sys/vm/drop_caches) and from the page cach
            the ratio of the largest game's to the smallest's (limit 1.5x)
   verify   zorv-update --verify against cat of the same files (the disk's own speed; limit 1.2x
            cold) and against sha256sum (warm)
-  plan     for the game of many files: the manifest parsed, and the plan of that update
-           (zorv-bench plan; limits 0.5 s and 1 s, 200 MiB)
+  plan     the manifest of version 2 parsed, and the plan of that update, cold (zorv-bench
+           plan; for the game of many files: limits 0.5 s and 1 s, 200 MiB)
 
 Each game is removed once measured: a 6 GiB game takes about 18 GiB of disk while it is there.
 """
@@ -123,6 +123,7 @@ def measure_game(args, name, make, cold):
     run("cp -al %s %s" % (v1, player))
     write(os.path.join(player, "game.ver"), b"1")
     files = os.path.join(work, "files.txt")
+    plan_out = os.path.join(work, "plan.txt")
     run("cd %s && find data -type f -print0 > %s" % (player, files))
     total = int(run("du -sb --apparent-size %s/data | cut -f1" % player))
 
@@ -148,8 +149,10 @@ def measure_game(args, name, make, cold):
                 out["warm sha256sum"] = measured(sha)
         # The update, with the folder recorded by the verify.
         manifest = os.path.join(site, "Launcher/delivery/manifest-2")
-        out["plan"] = measured("%s plan %s %s" % (bench, manifest, player))
-        out["plan text"] = run("%s plan %s %s" % (bench, manifest, player)).strip()
+        if cold:
+            drop_caches()
+        out["plan"] = measured("%s plan %s %s > %s" % (bench, manifest, player, plan_out))
+        out["plan text"] = open(plan_out).read().strip()
         if cold:
             drop_caches()
         out["update"] = measured(common)
@@ -178,7 +181,7 @@ def main():
     if not cold:
         print("the page cache cannot be dropped here (needs root): warm figures only")
     games = [("%dgib" % g, lambda root, rng, g=g: make_sized(root, g, rng))
-             for g in (int(x) for x in args.sizes.split(","))]
+             for g in (int(x) for x in args.sizes.split(",") if x)]
     if args.files:
         games.append(("%dfiles" % args.files, lambda root, rng: make_many(root, args.files, rng)))
     results = {}
@@ -197,8 +200,8 @@ def main():
             print(line)
         print("  update of one small file %.2f s, peak %.0f MiB (%s)" % (
             r["update"][0], r["update"][1], "cold" if cold else "warm"))
-        print("  plan %.2f s in all, peak %.0f MiB: %s" % (r["plan"][0], r["plan"][1],
-                                                          r["plan text"]), flush=True)
+        print("  plan (%s) %.2f s in all, peak %.0f MiB: %s" % (
+            "cold" if cold else "warm", r["plan"][0], r["plan"][1], r["plan text"]), flush=True)
     sized = [n for n in results if n.endswith("gib")]
     if len(sized) >= 2:
         small, large = results[sized[0]], results[sized[-1]]

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -107,6 +108,7 @@ FolderRecord FolderRecord::Load(const fs::path& gameDir, std::uint32_t pieceSize
         folderFile != static_cast<std::uint64_t>(dirStat.st_ino))
         return record;
     std::unordered_map<std::string, RecordedFile> files;
+    files.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / 120)));
     for (std::uint64_t i = 0; i < count && in.ok(); ++i) {
         const std::uint64_t pathSize = in.Number();
         if (pathSize == 0 || pathSize > kMaxPath) return record;
