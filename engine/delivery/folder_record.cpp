@@ -35,6 +35,7 @@ public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
     bool done() const { return bytes_.empty(); }
+    std::size_t left() const { return bytes_.size(); }
     std::uint64_t Number() {
         if (bytes_.size() < 8) return Spoil();
         std::uint64_t value = 0;
@@ -80,33 +81,37 @@ bool ReadAll(int fd, std::string& out) {
 }
 
 std::uint64_t PiecesOf(std::uint64_t size, std::uint32_t pieceSize) {
-    return (size + pieceSize - 1) / pieceSize;
+    return size / pieceSize + (size % pieceSize != 0);
 }
 
 }  // namespace
 
 FolderRecord FolderRecord::Load(const fs::path& gameDir, std::uint32_t pieceSize) {
-    FolderRecord record(pieceSize);
     FolderFile file = OpenFileInFolder(gameDir, kFolderRecordName);
     FileIdentity own;
     std::string bytes;
-    if (pieceSize == 0 || file.state != FolderFileState::Opened ||
-        !FileIdentityOf(file.fd.get(), own) || !ReadAll(file.fd.get(), bytes))
-        return record;
-    // The folder the record describes: in a copy of the folder it is not used.
     struct stat dirStat {};
-    if (bytes.size() < kMagicSize + 32 || bytes.compare(0, kMagicSize, kMagic) != 0 ||
-        HashContent(std::string_view(bytes).substr(0, bytes.size() - 32)) !=
-            Reader(std::string_view(bytes).substr(bytes.size() - 32)).Hash() ||
+    if (pieceSize == 0 || file.state != FolderFileState::Opened ||
+        !FileIdentityOf(file.fd.get(), own) || !ReadAll(file.fd.get(), bytes) ||
         ::stat(gameDir.c_str(), &dirStat) != 0)
+        return FolderRecord(pieceSize);
+    // The folder the record describes: in a copy of the folder it is not used.
+    return Parse(bytes, pieceSize, static_cast<std::uint64_t>(dirStat.st_ino), own.modifiedNs);
+}
+
+FolderRecord FolderRecord::Parse(std::string_view bytes, std::uint32_t pieceSize,
+                                 std::uint64_t folderFile, std::int64_t writtenNs) {
+    FolderRecord record(pieceSize);
+    if (pieceSize == 0 || bytes.size() < kMagicSize + 32 ||
+        bytes.compare(0, kMagicSize, kMagic) != 0 ||
+        HashContent(bytes.substr(0, bytes.size() - 32)) !=
+            Reader(bytes.substr(bytes.size() - 32)).Hash())
         return record;
-    Reader in(std::string_view(bytes).substr(kMagicSize, bytes.size() - kMagicSize - 32));
+    Reader in(bytes.substr(kMagicSize, bytes.size() - kMagicSize - 32));
     const std::uint64_t recordedPieceSize = in.Number();
-    const std::uint64_t folderFile = in.Number();
+    const std::uint64_t recordedFolder = in.Number();
     const std::uint64_t count = in.Number();
-    if (!in.ok() || recordedPieceSize != pieceSize ||
-        folderFile != static_cast<std::uint64_t>(dirStat.st_ino))
-        return record;
+    if (!in.ok() || recordedPieceSize != pieceSize || recordedFolder != folderFile) return record;
     std::unordered_map<std::string, RecordedFile> files;
     files.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / 120)));
     for (std::uint64_t i = 0; i < count && in.ok(); ++i) {
@@ -124,11 +129,11 @@ FolderRecord FolderRecord::Load(const fs::path& gameDir, std::uint32_t pieceSize
         const std::uint64_t stored = in.Number();
         // One piece is the whole file: its hash is not stored twice.
         if (stored != pieces && !(pieces == 1 && stored == 0)) return record;
+        if (stored > in.left() / 32) return record;
         for (std::uint64_t k = 0; k < stored && in.ok(); ++k) entry.pieces.push_back(in.Hash());
         if (pieces == 1 && stored == 0) entry.pieces.push_back(entry.whole);
         // Changed in the tick the record was written: a later write in that tick keeps the times.
-        if (entry.identity.changedNs >= own.modifiedNs ||
-            entry.identity.modifiedNs >= own.modifiedNs)
+        if (entry.identity.changedNs >= writtenNs || entry.identity.modifiedNs >= writtenNs)
             continue;
         files[path] = std::move(entry);
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,11 +38,16 @@ public:
     // The record kept in `gameDir` for pieces of `pieceSize`; empty when there is none that can
     // be trusted.
     static FolderRecord Load(const std::filesystem::path& gameDir, std::uint32_t pieceSize);
+    // The same from the record's bytes, for the folder whose inode is `folderFile`, the record
+    // written at `writtenNs` (its file's modification time).
+    static FolderRecord Parse(std::string_view bytes, std::uint32_t pieceSize,
+                              std::uint64_t folderFile, std::int64_t writtenNs);
 
     const RecordedFile* Find(const std::string& path) const;
     void Put(const std::string& path, RecordedFile file);
     void Forget(const std::string& path) { files_.erase(path); }
     std::size_t size() const { return files_.size(); }
+    const std::unordered_map<std::string, RecordedFile>& files() const { return files_; }
 
     // Writes the record whole, durably. A record is only a shortcut: false, never an exception,
     // when it cannot be written (the old one, if any, then stays or is removed).
