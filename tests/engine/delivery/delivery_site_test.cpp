@@ -236,6 +236,36 @@ TEST_F(DeliverySite, FileMatchingNoDeltaFetchesOnlyItsMissingPieces) {
     EXPECT_LT(ranged, static_cast<long long>(2 * kPiece + 4096));
 }
 
+TEST_F(DeliverySite, RecordThatLiesAboutADeltaBaseNeverBringsABadFile) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    // The large file damaged in a piece the new version keeps, and a record (as a bad disk or a
+    // hand could leave it) that says it is still version 1's: the update takes it at its word
+    // and fetches the delta from version 1.
+    std::string big = v1["data/big.dat"].bytes;
+    big[4 * kPiece + 10] ^= 0x55;
+    WriteFile(player / "data/big.dat", big);
+    FolderRecord lie(kPiece);
+    RecordedFile claimed;
+    ASSERT_TRUE(FolderLookup(player).Identity("data/big.dat", claimed.identity));
+    const std::string& was = v1["data/big.dat"].bytes;
+    claimed.whole = HashContent(was);
+    for (std::size_t at = 0; at < was.size(); at += kPiece)
+        claimed.pieces.push_back(HashContent(std::string_view(was).substr(at, kPiece)));
+    lie.Put("data/big.dat", claimed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a tick of the clock later
+    ASSERT_TRUE(lie.Save(player));
+    ASSERT_EQ(Update(server, player), 0) << update;
+    // The delta was tried (the record was used), its output failed its pieces' checks, and the
+    // file came whole and sound all the same.
+    EXPECT_GT(Sent(server, "/delivery/deltas/"), 0);
+    ExpectVersion2(player);
+    EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+}
+
 TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     PublishBoth();
     TestServer server(Site());
