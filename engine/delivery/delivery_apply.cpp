@@ -396,7 +396,7 @@ private:
     std::mutex mutex_;                      // the events, the first error
     std::exception_ptr error_;
     std::chrono::steady_clock::time_point lastProgress_{};
-    PlacedFiles placed_{gameDir_, target_.pieceSize};  // written to the record as the run ends
+    PlacedFiles placed_{gameDir_, plan_.record};  // written to the record as the run ends
 };
 
 }  // namespace

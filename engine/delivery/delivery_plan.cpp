@@ -100,7 +100,7 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
     // Verify and repair read every byte; an update takes a file the record still describes as
     // holding what it recorded, and reads only the rest.
     const bool trusted = purpose == PlanPurpose::Update;
-    const FolderRecord kept =
+    FolderRecord kept =
         trusted ? FolderRecord::Load(gameDir, target.pieceSize) : FolderRecord(target.pieceSize);
     std::vector<LocalFileRequest> requests;
     std::vector<std::size_t> hashed;  // the index in `files` of each request
@@ -166,7 +166,11 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
                 renewed.Put(e.path, std::move(sound));
             }
         }
-        renewed.Save(gameDir);
+        // A repair the player may still decline changes nothing yet.
+        if (purpose != PlanPurpose::Repair) renewed.Save(gameDir);
+        plan.record = std::move(renewed);
+    } else {
+        plan.record = std::move(kept);
     }
     for (std::size_t k = 0; k < read.size(); ++k) local[hashed[k]] = std::move(read[k]);
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -79,8 +79,9 @@ private:
 // thread); the record is written once, as the install ends, whichever way it ends.
 class PlacedFiles {
 public:
-    PlacedFiles(std::filesystem::path gameDir, std::uint32_t pieceSize)
-        : gameDir_(std::move(gameDir)), record_(FolderRecord::Load(gameDir_, pieceSize)) {}
+    // `found`: the record as the install's plan left it.
+    PlacedFiles(std::filesystem::path gameDir, FolderRecord found)
+        : gameDir_(std::move(gameDir)), record_(std::move(found)) {}
     ~PlacedFiles();
     PlacedFiles(const PlacedFiles&) = delete;
     PlacedFiles& operator=(const PlacedFiles&) = delete;
