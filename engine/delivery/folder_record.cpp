@@ -176,8 +176,10 @@ bool FolderRecord::Save(const fs::path& gameDir) const {
 
     const fs::path target = gameDir / kFolderRecordName;
     const fs::path temp = gameDir / (std::string(kFolderRecordName) + ".new");
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Made anew: whatever a killed run left under the name (or put there) is never written
+    // through.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::size_t done = 0;
     bool ok = true;
