@@ -16,7 +16,9 @@
 namespace {
 
 constexpr std::size_t kReadSize = 1 << 20;
-constexpr std::uint64_t kPiecesPerUnit = 8;
+// Pieces of a large file read by one thread in turn: runs long enough for the disk's read-ahead
+// (8 read the same 1 GiB game cold 1.6x slower).
+constexpr std::uint64_t kPiecesPerUnit = 32;
 
 // A run of pieces of one file, hashed by one thread.
 struct PieceUnit {
