@@ -1,12 +1,10 @@
 #include "flow/checking_progress.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "flow/delivery_texts.h"
-#include "flow/progress_line.h"
-#include "flow/speed_meter.h"
+#include "flow/run_progress.h"
 
 namespace {
 
@@ -44,17 +42,17 @@ bool IsCheckingLine(const std::string& text) {
 }
 
 HashProgress CheckingProgress(UpdateUi& ui) {
-    auto speed = std::make_shared<SpeedMeter>();
-    auto shift = std::make_shared<int>(-1);
-    return [&ui, speed, shift](std::uint64_t done, std::uint64_t total) {
-        const auto now = std::chrono::steady_clock::now();
-        if (*shift < 0) {
-            *shift = ProgressBarShift(total);
-            ui.SetProgressRange(ProgressBarValue(total, *shift));
-            speed->Start(now, done);
+    auto progress = std::make_shared<RunProgress>(
+        ui, std::u16string(), 1.0,
+        [](const std::u16string&, std::uint64_t done, std::uint64_t total, double bytesPerSecond) {
+            return CheckingLine(done, total, bytesPerSecond);
+        });
+    auto begun = std::make_shared<bool>(false);
+    return [progress, begun](std::uint64_t done, std::uint64_t total) {
+        if (!*begun) {
+            progress->Begin(total);
+            *begun = true;
         }
-        speed->Add(now, done);
-        ui.SetProgressPos(ProgressBarValue(done, *shift));
-        ui.SetStatusText(CheckingLine(done, total, speed->BytesPerSecond()));
+        progress->Bytes(done, total);
     };
 }

@@ -15,5 +15,5 @@ std::string CheckingLine(std::uint64_t done, std::uint64_t total, double bytesPe
 // Whether `text` is such a line (a console rewrites it in place, as a download's).
 bool IsCheckingLine(const std::string& text);
 
-// Progress for PlanDelivery that shows the line and the bar on `ui`.
+// Progress for PlanDelivery that shows the line and the bar on `ui`, as a run's progress does.
 HashProgress CheckingProgress(UpdateUi& ui);

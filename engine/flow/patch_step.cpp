@@ -1,5 +1,7 @@
 #include "flow/patch_step.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -10,8 +12,10 @@
 #include "download/download_folder.h"
 #include "download/download_texts.h"
 #include "download/ranged_get.h"
+#include "files/path_inside.h"
+#include "flow/failure_text.h"
 #include "flow/progress_line.h"
-#include "flow/speed_meter.h"
+#include "flow/run_progress.h"
 #include "flow/status_texts.h"
 #include "install/archive_extract.h"
 #include "install/staged_archive.h"
@@ -68,40 +72,35 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     const std::string& url = ctx.url;
     ui.SetStatusText(status::kConnecting);
 
-    auto fail = [&](const std::string& text, bool networkError) {
-        ui.SetStatusText(ShortenStatusError(text));
+    const std::string fileName = LocalArchiveName(url);
+    if (fileName.empty()) {
+        ui.SetFailureText(status::kBadArchiveName, url);
+        g_bUpdating = false;
+        return PatchOutcome::Failed;
+    }
+    // The bytes of the last seconds spent downloading, from the start of each transfer.
+    RunProgress progress(ui, DisplayName(ArchiveDisplayName(fileName)), ctx.retry.timeScale);
+    bool bytesCame = false;  // a lost connection, rather than a server never reached
+    auto fail = [&](const FailureText& text, bool networkError) {
+        ui.SetFailureText(ShortenStatusError(text.sentence), text.detail);
         if (networkError) ui.SetCloseCaption(status::kCloseAfterError);
+        progress.End();
         g_bUpdating = false;
         return PatchOutcome::Failed;
     };
 
-    const std::string fileName = LocalArchiveName(url);
-    if (fileName.empty()) return fail(std::string(status::kBadArchiveName) + ": " + url, false);
-    const std::u16string display = DisplayName(ArchiveDisplayName(fileName));
-
-    std::uint64_t size = 0;
-    int shift = 0;
-    SpeedMeter speed;  // the bytes of the last seconds, from the start of each transfer
     DownloadEvents events;
-    events.onSize = [&](std::uint64_t announced) {
-        size = announced;
-        shift = ProgressBarShift(size);
-        ui.SetProgressRange(ProgressBarValue(size, shift));
-    };
-    events.onStart = [&](std::uint64_t from) {
-        speed.Start(std::chrono::steady_clock::now(), from);
-    };
+    events.onSize = [&](std::uint64_t announced) { progress.Begin(announced); };
+    events.onStart = [&](std::uint64_t from) { progress.Start(from); };
     events.onProgress = [&](std::uint64_t done) {
-        speed.Add(std::chrono::steady_clock::now(), done);
-        ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(ProgressLineAtSpeed(display, done, size, speed.BytesPerSecond()));
+        bytesCame = true;
+        progress.Bytes(done);
     };
-    // The bar keeps its place while paused.
-    events.onPaused = [&](std::uint64_t) { ui.SetStatusText(status::kPaused); };
-    events.onResumed = [&] { ui.SetStatusText(status::kResuming); };
-    // The bar keeps its place while a retry waits; only the line says so.
+    // The bar keeps its place while paused, and while a retry waits: only the line says so.
+    events.onPaused = [&](std::uint64_t) { progress.Paused(); };
+    events.onResumed = [&] { progress.Resumed(); };
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
-        ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));
+        progress.RetryWait(seconds, nextTry, maxTries, busy);
     };
     events.onAddress = [&](std::size_t index) { ui.SetStatusText(status::MirrorText(index)); };
 
@@ -119,12 +118,11 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     request.stop = ctx.stop;
     request.pause = ctx.pause;
     request.retry = ctx.retry;
-    std::error_code ignored;
     // Downloads and installs; a resumed archive that does not read back sound is fetched whole
     // once more before the step fails.
     for (int round = 0;; ++round) {
         try {
-            request.file = EnsureDownloadFolder(ctx.gameDir) / PathFromUtf8(fileName);
+            request.file = PathInside(EnsureDownloadFolder(ctx.gameDir), fileName);
             request.resume = round == 0;
             // With publisher keys, the archive is hashed as it arrives and used only when signed.
             ArchiveSignatureCheck signature(ctx.publisherKeys, fileName, request.urls,
@@ -146,17 +144,17 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
                 ui.SetStatusText(status::kCancelled);
                 // The Close handler has set the bar to 0; a position still queued must not
                 // follow.
-                ui.SetProgressPos(0);
+                progress.End();
                 g_bUpdating = false;
                 return PatchOutcome::Cancelled;
             }
             const SignatureStatus verdict = signature.Check();
             if (verdict != SignatureStatus::Good) {
-                std::filesystem::remove(request.file, ignored);
+                ::unlink(request.file.c_str());
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);
                 // The kept part may be what was changed: the archive is fetched whole once more.
                 if (verdict == SignatureStatus::Mismatch && outcome.resumed && round == 0) continue;
-                return fail(signature.RefusalText(verdict), false);
+                return fail({signature.RefusalText(verdict), ""}, false);
             }
             ui.SetStatusText(status::kDownloaded);
             ui.SetStatusText(status::kExtracting);
@@ -166,23 +164,23 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
                 else
                     ExtractArchive(request.file, ctx.gameDir, ctx.stop);
             } catch (const std::exception& e) {
-                std::filesystem::remove(request.file, ignored);
+                ::unlink(request.file.c_str());
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);
                 if (outcome.resumed && round == 0) continue;
-                return fail(std::string(status::kExtractFailed) + ": " + e.what(), false);
+                return fail(FileFailure(e.what(), status::kExtractFailed), false);
             }
         } catch (const NoSpaceError& e) {
-            return fail(status::NoSpaceText(e.needed, e.available), false);
+            return fail({status::NoSpaceText(e.needed, e.available), e.what()}, false);
         } catch (const NetworkError& e) {
-            return fail(e.what(), true);
+            return fail(NetworkFailure(e.what(), bytesCame), true);
         } catch (const FileError& e) {
             RemoveDownloadFolderIfEmpty(ctx.gameDir);
-            return fail(std::string(status::kFileWriteFailed) + " " + e.what(), false);
+            return fail(FileFailure(e.what(), status::kFileWriteFailed), false);
         }
         break;
     }
     ui.SetStatusText(status::kExtracted);
-    std::filesystem::remove(request.file, ignored);
+    ::unlink(request.file.c_str());
     RemoveDownloadFolderIfEmpty(ctx.gameDir);
     ui.SetStatusText(status::kPatchDone);
     g_bUpdating = false;

@@ -37,19 +37,21 @@ struct PatchFailures : UpdateFixture {
 };
 }  // namespace
 
-TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
+TEST_F(PatchFailures, NetworkErrorsSayWhatHappenedWithCurlsTextBehindAndExit) {
     MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000, 1)}}, "-mx0");
     const struct {
         const char* what;
         std::string base;
         std::string rule;
+        const char* sentence;
     } cases[] = {
-        {"refused, on every try", "http://127.0.0.1:1", ""},
-        {"not found", "", R"({"status": 404})"},
-        {"server error, on every try", "", R"({"status": 503, "body": "busy"})"},
+        {"refused, on every try", "http://127.0.0.1:1", "", status::kServerUnreachable},
+        {"not found", "", R"({"status": 404})", status::kServerFailed},
+        {"server error, on every try", "", R"({"status": 503, "body": "busy"})",
+         status::kServerFailed},
         // Resumed tries that never get further than the first.
         {"dropped mid-body by a server that ignores ranges", "",
-         R"({"drop_after": 100000, "ignore_ranges": true})"},
+         R"({"drop_after": 100000, "ignore_ranges": true})", status::kConnectionLost},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,8 +62,10 @@ TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
         if (!c.base.empty()) ctx.baseUrl = c.base;
         ExpectNothingInstalled(UpdateThreadProc(ctx));
         EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
-        EXPECT_NE(ui.LastStatus().find_first_of("0123456789"), std::string::npos)
-            << ui.LastStatus();
+        EXPECT_EQ(ui.LastStatus(), c.sentence);
+        EXPECT_NE(ui.failureDetail.find_first_of("0123456789"), std::string::npos)
+            << ui.failureDetail;
+        EXPECT_EQ(ui.positions.back(), 0);  // the bar is back at the start
         EXPECT_FALSE(ui.clientStarted);
     }
 }
@@ -213,6 +217,7 @@ TEST_F(PatchFailures, StalledServerFailsOnceItsTriesRunOut) {
     ctx.retry.maxTries = 2;
     ExpectNothingInstalled(UpdateThreadProc(ctx));
     EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
-    EXPECT_EQ(ui.LastStatus(), "No data received for 1 seconds");
+    EXPECT_EQ(ui.LastStatus(), status::kConnectionLost);
+    EXPECT_EQ(ui.failureDetail, "No data received for 1 seconds");
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"bad.7z", "bad.7z"}));
 }
