@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "delivery/folder_record.h"
 #include "delivery/hash_text.h"
 #include "delivery/site_paths.h"
 #include "files/run_lock.h"
@@ -203,6 +204,11 @@ TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublis
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player, "volume=9\n");
     EXPECT_EQ(ReadFile(player / "mine.txt"), "my notes\n");
+    // The first update recorded what it read: the file it left as it was is known to hold now.
+    const FolderRecord record = FolderRecord::Load(player, kPiece);
+    ASSERT_NE(record.Find("bin/game.exe"), nullptr);
+    EXPECT_EQ(record.Find("bin/game.exe")->whole, HashContent(v2["bin/game.exe"].bytes));
+    EXPECT_EQ(record.Find("settings.ini"), nullptr);  // the player's own: left as it is
     EXPECT_FALSE(fs::exists(player / "data/gone.txt"));
     // The large file came as a delta of a few hundred bytes: no object, no 7z patch.
     EXPECT_GT(Sent(server, "/delivery/objects/"), 0);  // the new file's
@@ -238,6 +244,36 @@ TEST_F(DeliverySite, FileMatchingNoDeltaFetchesOnlyItsMissingPieces) {
     EXPECT_LT(ranged, static_cast<long long>(2 * kPiece + 4096));
 }
 
+TEST_F(DeliverySite, RecordThatLiesAboutADeltaBaseNeverBringsABadFile) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    // The large file damaged in a piece the new version keeps, and a record (as a bad disk or a
+    // hand could leave it) that says it is still version 1's: the update takes it at its word
+    // and fetches the delta from version 1.
+    std::string big = v1["data/big.dat"].bytes;
+    big[4 * kPiece + 10] ^= 0x55;
+    WriteFile(player / "data/big.dat", big);
+    FolderRecord lie(kPiece);
+    RecordedFile claimed;
+    ASSERT_TRUE(FolderLookup(player).Identity("data/big.dat", claimed.identity));
+    const std::string& was = v1["data/big.dat"].bytes;
+    claimed.whole = HashContent(was);
+    for (std::size_t at = 0; at < was.size(); at += kPiece)
+        claimed.pieces.push_back(HashContent(std::string_view(was).substr(at, kPiece)));
+    lie.Put("data/big.dat", claimed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a tick of the clock later
+    ASSERT_TRUE(lie.Save(player));
+    ASSERT_EQ(Update(server, player), 0) << update;
+    // The delta was tried (the record was used), its output failed its pieces' checks, and the
+    // file came whole and sound all the same.
+    EXPECT_GT(Sent(server, "/delivery/deltas/"), 0);
+    ExpectVersion2(player);
+    EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+}
+
 TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     PublishBoth();
     TestServer server(Site());
@@ -246,6 +282,10 @@ TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player);
     EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+    // Its progress: the bytes checked of the whole, to the end.
+    EXPECT_NE(update.find("Đang kiểm tra tập tin game... 5.5 MB / 5.5 MB (100%)"),
+              std::string::npos)
+        << update;
 
     // Three 4 KiB spots overwritten in the large file (size kept), a file deleted, the player's
     // settings changed (never reported).
