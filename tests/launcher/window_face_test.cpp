@@ -104,10 +104,13 @@ TEST_F(WindowFace, EveryWindowShowsTheApplicationsIcon) {
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_FALSE(window.Panel()->windowIcon().isNull());
     window.OpenSettings();
+    // The settings dialog; the server panel is a dialog too, and the order of the top-level
+    // windows is no order at all.
     QDialog* dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d != &window && d->isVisible())
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d != &window && d != window.Panel() && d->isVisible())
                 dialog = d;
         return dialog != nullptr;
     }));
