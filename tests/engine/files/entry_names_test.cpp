@@ -97,6 +97,12 @@ TEST(EntryNames, SetRefusesClashes) {
         std::string name;
         bool directory;
     };
+    // `n` folders named `c`, one inside the other.
+    auto deep = [](char c, int n) {
+        std::string path(1, c);
+        for (int i = 1; i < n; ++i) path += std::string("/") + c;
+        return path;
+    };
     const struct {
         const char* what;
         std::vector<Entry> entries;
@@ -126,6 +132,28 @@ TEST(EntryNames, SetRefusesClashes) {
         {"đ and Đ", {{"đá", false}, {"Đá", false}}, 1},
         {"same folder spelled the same", {{"Data/a", false}, {"Data/b", false}}, -1},
         {"letters that only look alike", {{"i", false}, {"\xC4\xB1", false}}, -1},
+        // Deep down as near the top, and chains beside each other.
+        {"deep chains side by side",
+         {{deep('a', 1000) + "/x", false},
+          {deep('b', 1000) + "/x", false},
+          {deep('a', 999) + "/y", false},
+          {deep('a', 1000), true}},
+         -1},
+        {"a deep file twice",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 1000) + "/x", false}},
+         1},
+        {"a deep file then a file inside it",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 1000) + "/x/" + deep('a', 500), false}},
+         1},
+        {"a file where a deep name has its folder",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 600), false}},
+         1},
+        {"a deep folder on the way differing in case",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 700) + "/A/" + deep('a', 299) + "/y", false}},
+         1},
+        {"a deep name differing in case at its end",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 1000) + "/X", false}},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
