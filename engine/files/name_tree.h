@@ -28,6 +28,8 @@ public:
     // of names or 4 billion nodes.
     Node Add(Node parent, std::string_view name, std::string_view folded, Kind kind);
 
+    // The nodes, the root included: node n < Size() is a parent only of nodes after it.
+    std::size_t Size() const { return nodes_.size(); }
     std::string_view Name(Node node) const;
     // The path from the root to `node`, components joined by '/'.
     std::string Path(Node node) const;

@@ -8,11 +8,12 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 
 #include "base/utf8_path.h"
 #include "files/file_move.h"
+#include "files/name_tree.h"
 #include "install/archive_extract.h"
 
 namespace fs = std::filesystem;
@@ -133,15 +134,29 @@ void CheckPlaces(const fs::path& gameDir, const std::vector<PlannedEntry>& entri
 
 void InstallStaged(const fs::path& staging, const fs::path& gameDir,
                    const std::vector<PlannedEntry>& entries, const std::atomic<bool>* stop) {
-    std::set<fs::path> folders;  // every staged folder, named or implied
+    // Every staged folder, named or implied, once however many names pass through it (a set of
+    // their paths would grow with the depth of the names times their length).
+    NameTree folders;
     for (const auto& e : entries) {
         CheckStaged(staging, e);
-        fs::path rel = PathFromUtf8(e.name);
-        if (e.directory) folders.insert(rel);
-        for (rel = rel.parent_path(); !rel.empty(); rel = rel.parent_path()) folders.insert(rel);
+        NameTree::Node node = NameTree::kRoot;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = e.name.find('/', start);
+            if (end == std::string::npos && !e.directory) break;
+            const std::string_view part = std::string_view(e.name).substr(start, end - start);
+            NameTree::Node child = folders.Find(node, part);
+            if (child == NameTree::kNone)
+                child = folders.Add(node, part, part, NameTree::Kind::Folder);
+            if (child == NameTree::kNone) throw ExtractError(e.name + ": too many folders");
+            node = child;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
     }
     MakeOwnerWritable(staging);
-    for (const auto& f : folders) MakeOwnerWritable(staging / f);
+    // Parents before what they hold.
+    for (NameTree::Node f = NameTree::kRoot + 1; f < folders.Size(); ++f)
+        MakeOwnerWritable(staging / PathFromUtf8(folders.Path(f)));
     CheckPlaces(gameDir, entries);
     std::vector<mode_t> modes;
     modes.reserve(entries.size());

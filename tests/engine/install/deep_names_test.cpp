@@ -1,8 +1,9 @@
-// Names deep rather than many: small files each 1990 folders deep on a chain of its own, named
+// Names deep rather than many: small files each deep on a chain of folders of its own, named
 // there by `7zz rn` (no file system holds such a tree to archive), beside random bytes that make
-// the archive large enough to decode while it downloads. Their checks hold memory in proportion
-// to the bytes of the names (bench/deep_names_memory.sh measures it); here the archive must be
-// refused whole, with its reason, signed or not, and leave nothing behind.
+// the archive large enough to decode while it downloads. Their checks and the install hold
+// memory in proportion to the bytes of the names (bench/deep_names_memory.sh measures it); here
+// an archive deeper than the system makes folders (1990) must be refused whole, with its
+// reason, signed or not, and leave nothing behind, and one 999 deep installs whole.
 #include <fstream>
 
 #include "flow/patch_step.h"
@@ -19,32 +20,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEntries = 40;
-constexpr int kDepth = 1990;
-
-std::string DeepName(int index) {
+// File `index` of an archive, `depth` folders deep.
+std::string DeepName(int index, int depth) {
     std::string name = "d" + std::to_string(index);
-    for (int i = 1; i < kDepth; ++i) name += "/a";
+    for (int i = 1; i < depth; ++i) name += "/a";
     return name + "/f";
 }
 
 struct DeepNames : UpdateFixture {
-    void MakeDeepArchive() {
+    // deep.7z: `entries` files, each `depth` folders deep, holding its own name before the move.
+    void MakeDeepArchive(int entries, int depth) {
         TempDir src;
         std::vector<std::string> names{"pad.bin"};
         WriteFile(src / "pad.bin", RandomBytes(5u << 20, 7));
         std::ofstream renames(src / "renames.txt");
-        for (int i = 0; i < kEntries; ++i) {
+        for (int i = 0; i < entries; ++i) {
             names.push_back("f" + std::to_string(i));
             WriteFile(src / names.back(), names.back());
-            renames << names.back() << "\n" << DeepName(i) << "\n";
+            renames << names.back() << "\n" << DeepName(i, depth) << "\n";
         }
         renames.close();
         fs::create_directories(ArchivePath("deep.7z").parent_path());
+        fs::remove(ArchivePath("deep.7z"));
         Make7z(ArchivePath("deep.7z"), src.path(), names);
         const std::string rename = "7zz rn -bso0 -bsp0 '" + ArchivePath("deep.7z").string() +
                                    "' '@" + (src / "renames.txt").string() + "'";
         ASSERT_EQ(RunCommand(rename), 0) << rename;
+    }
+
+    PatchContext StepContext() {
+        PatchContext ctx;
+        ctx.gameDir = game.path();
+        ctx.url = server.url("/Launcher/dat/deep.7z");
+        ctx.userAgent = "zorv-test";
+        ctx.ui = &ui;
+        ctx.retry.timeScale = 0.01;
+        return ctx;
     }
 
     // Nothing of the archive in the game folder, no staging folder, no download left.
@@ -58,8 +69,8 @@ struct DeepNames : UpdateFixture {
 
 }  // namespace
 
-TEST_F(DeepNames, ArchiveIsRefusedWholeWithItsReason) {
-    MakeDeepArchive();
+TEST_F(DeepNames, DeeperThanFoldersAreMadeIsRefusedWholeWithItsReason) {
+    MakeDeepArchive(16, 1990);
     const std::string archive = ReadFile(ArchivePath("deep.7z"));
     ASSERT_GT(archive.size(), 4u << 20);
 
@@ -96,15 +107,21 @@ TEST_F(DeepNames, ArchiveIsRefusedWholeWithItsReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PatchContext ctx;
-        ctx.gameDir = game.path();
-        ctx.url = server.url("/Launcher/dat/deep.7z");
-        ctx.userAgent = "zorv-test";
-        ctx.ui = &ui;
-        ctx.retry.timeScale = 0.01;
+        PatchContext ctx = StepContext();
         if (c.signedSite) ctx.publisherKeys = keys;
         EXPECT_EQ(DownloadAndInstall(ctx), PatchOutcome::Failed);
         EXPECT_EQ(ui.LastStatus().rfind(c.refusal, 0), 0u) << ui.LastStatus().substr(0, 100);
         ExpectNothingLeft();
     }
+}
+
+TEST_F(DeepNames, NineHundredNinetyNineDeepInstallsWhole) {
+    MakeDeepArchive(4, 999);
+    server.SetRule("/Launcher/dat/deep.7z", R"({"stall_after": 2097152, "stall_seconds": 1})");
+    ASSERT_EQ(DownloadAndInstall(StepContext()), PatchOutcome::Installed) << ui.LastStatus();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ReadFile(game / DeepName(i, 999)), "f" + std::to_string(i)) << i;
+    EXPECT_EQ(ReadFile(game / "pad.bin"), RandomBytes(5u << 20, 7));
+    for (const auto& entry : fs::directory_iterator(game.path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".zorv-staging-", 0), 0u);
 }
