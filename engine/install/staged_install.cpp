@@ -61,12 +61,25 @@ public:
         struct stat st {};
         const bool exists = ::lstat(target.c_str(), &st) == 0;
         if (entry.directory && exists) return;  // nothing to do for this one
-        // The nearest folder that exists is where the first new name is made.
-        fs::path folder = target.parent_path();
-        while (folder != gameDir_ && ::access(folder.c_str(), F_OK) != 0)
-            folder = folder.parent_path();
-        CheckFolder(entry, folder);
-        if (!entry.directory && exists && folder == target.parent_path()) CheckSticky(entry, st);
+        // The nearest folder that exists is where the first new name is made: found from the
+        // game folder down (no link stands on the way, CheckPlace saw to that), one look per
+        // folder and no copy of the path per folder, however deep the name.
+        const fs::path rel = PathFromUtf8(entry.name);
+        fs::path::string_type way = gameDir_.native();
+        std::size_t found = way.size();
+        bool all = true;  // every folder on the way is there
+        for (auto it = rel.begin(); it != rel.end() && std::next(it) != rel.end(); ++it) {
+            way += fs::path::preferred_separator;
+            way += it->native();
+            if (::access(way.c_str(), F_OK) != 0) {
+                all = false;
+                break;
+            }
+            found = way.size();
+        }
+        way.resize(found);
+        CheckFolder(entry, fs::path(way));
+        if (!entry.directory && exists && all) CheckSticky(entry, st);
     }
 
 private:
