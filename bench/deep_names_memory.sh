@@ -5,7 +5,9 @@
 #             of its own (a packed header of a few KB), swapped under an old signature and
 #             served with a stall of 8 s after its first 2 MiB: refused once the signature is
 #             found wrong
-#   unsigned  the same archive on a site without keys: installed, or refused with its reason
+#   unsigned  the same archive on a site without keys: refused with its reason (deeper than the
+#             system makes folders)
+#   installed 100 such files 999 folders deep on a site without keys: installed
 #   manifest  zorv-bench parsing a manifest of 300 folders 2000 deep (1.2 MB)
 #
 #   bench/deep_names_memory.sh BUILD [ENTRIES [WORK]]      (ENTRIES 800 unless given)
@@ -18,14 +20,15 @@ PUBLISH=$BUILD/tools/zorv-publish
 UPDATE=$BUILD/tools/zorv-update
 mkdir -p "$WORK"
 cd "$WORK"
-rm -rf site game small key.txt pub.txt deep.7z
+rm -rf site game small key.txt pub.txt deep.7z deep999.7z
 python3 "$HERE/deep_names.py" archive deep.7z "$ENTRIES"
+python3 "$HERE/deep_names.py" archive deep999.7z 100 999
 python3 "$HERE/deep_names.py" manifest deep.manifest
 
 SERVER=
 trap 'test -n "$SERVER" && kill $SERVER 2>/dev/null' EXIT
 
-# A site with patch1.7z, signed when $1 is "signed", then deep.7z in its place.
+# A site with patch1.7z, signed when $1 is "signed", then archive $2 in its place.
 serve() {
     [ -n "$SERVER" ] && kill $SERVER && wait $SERVER 2>/dev/null || true
     rm -rf site game small
@@ -41,7 +44,7 @@ serve() {
         "$PUBLISH" sign site --key key.txt svl.evp ipl.evp vsl.evp dat/item_s1.7z \
             dat/patch1.7z > /dev/null
     fi
-    cp deep.7z site/Launcher/dat/patch1.7z  # an old signature stays, when there is one
+    cp "$2" site/Launcher/dat/patch1.7z  # an old signature stays, when there is one
     python3 "$HERE/../tests/http_test_server.py" --root site > server.out &
     SERVER=$!
     sleep 1
@@ -61,10 +64,13 @@ update() {
 }
 
 echo "signed, $ENTRIES entries 1990 deep, swapped under an old signature:"
-serve signed
+serve signed deep.7z
 update --public-key "$(head -1 pub.txt)"
 echo "unsigned, the same archive:"
-serve unsigned
+serve unsigned deep.7z
+update
+echo "unsigned, 100 entries 999 deep:"
+serve unsigned deep999.7z
 update
 echo "manifest of 300 folders 2000 deep:"
 /usr/bin/time -f "%M %e" -o rss.txt "$BUILD/bench/zorv-bench" manifest deep.manifest > parse.out 2>&1 ||

@@ -44,19 +44,22 @@ NameTree::Node NameTree::Find(Node parent, std::string_view folded) const {
         const Node n = slots_[i];
         if (n == kRoot) return kNone;
         const Entry& e = nodes_[n];
-        if (e.hash == hash && e.parent == parent && Folded(e) == folded) return n;
+        if (e.parent == parent && Folded(e) == folded) return n;
     }
+}
+
+void NameTree::Place(std::vector<Node>& slots, Node node) const {
+    const std::size_t mask = slots.size() - 1;
+    const Entry& e = nodes_[node];
+    std::size_t i = Hash(e.parent, Folded(e)) & mask;
+    while (slots[i] != kRoot) i = (i + 1) & mask;
+    slots[i] = node;
 }
 
 void NameTree::Grow() {
     std::vector<Node> slots(slots_.size() * 2, kRoot);
-    const std::size_t mask = slots.size() - 1;
-    for (const Node n : slots_) {
-        if (n == kRoot) continue;
-        std::size_t i = nodes_[n].hash & mask;
-        while (slots[i] != kRoot) i = (i + 1) & mask;
-        slots[i] = n;
-    }
+    for (const Node n : slots_)
+        if (n != kRoot) Place(slots, n);
     slots_ = std::move(slots);
 }
 
@@ -67,12 +70,11 @@ NameTree::Node NameTree::Add(Node parent, std::string_view name, std::string_vie
         text_.size() + name.size() + folded.size() > std::numeric_limits<std::uint32_t>::max() ||
         nodes_.size() >= kNone / 2)
         return kNone;
-    // At most half the slots in use: probes stay short.
-    if ((nodes_.size() + 1) * 2 > slots_.size()) Grow();
+    // At most three slots in four in use: probes stay short.
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
     Entry e;
     e.parent = parent;
     e.text = static_cast<std::uint32_t>(text_.size());
-    e.hash = Hash(parent, folded);
     e.nameSize = static_cast<std::uint8_t>(name.size());
     e.foldedSize = static_cast<std::uint8_t>(folded.size());
     e.kind = kind;
@@ -80,9 +82,7 @@ NameTree::Node NameTree::Add(Node parent, std::string_view name, std::string_vie
     text_ += folded;
     const Node node = static_cast<Node>(nodes_.size());
     nodes_.push_back(e);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = e.hash & mask;
-    while (slots_[i] != kRoot) i = (i + 1) & mask;
-    slots_[i] = node;
+    Place(slots_, node);
+    ++used_;
     return node;
 }

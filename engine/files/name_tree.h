@@ -40,7 +40,6 @@ private:
     struct Entry {
         Node parent = kNone;
         std::uint32_t text = 0;  // its name then its folded name, in text_
-        std::uint32_t hash = 0;  // of the parent and the folded name
         std::uint8_t nameSize = 0;
         std::uint8_t foldedSize = 0;
         Kind kind = Kind::Implied;
@@ -48,9 +47,11 @@ private:
 
     static std::uint32_t Hash(Node parent, std::string_view folded);
     std::string_view Folded(const Entry& e) const;
+    void Place(std::vector<Node>& slots, Node node) const;
     void Grow();
 
     std::vector<Entry> nodes_;
     std::string text_;
     std::vector<Node> slots_;  // open addressing by hash: node indices, kRoot for an empty slot
+    std::size_t used_ = 0;     // slots that hold a node
 };
