@@ -1,7 +1,10 @@
 #include "flow/patch_step.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/utf8_path.h"
@@ -41,17 +44,61 @@ struct PlayReenabler {
 
 }  // namespace
 
+namespace {
+
+// The bytes of the character that `lead` starts, and the UTF-16 units it takes.
+std::size_t CharBytes(char lead) {
+    const auto b = static_cast<unsigned char>(lead);
+    return b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+}
+
+std::size_t CharUnits(char lead) {
+    return CharBytes(lead) == 4 ? 2 : 1;
+}
+
+// `text` as it is while it takes at most `units` UTF-16 units; else the first and the last
+// `units / 2` of them around an ellipsis, never cutting a character.
+std::string ElideMiddle(std::string_view text, std::size_t units) {
+    std::vector<std::size_t> starts;  // of the characters
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < text.size(); i += CharBytes(text[i])) {
+        starts.push_back(i);
+        total += CharUnits(text[i]);
+    }
+    if (total <= units) return std::string(text);
+    std::size_t head = 0, headUnits = 0;
+    while (head < starts.size() && headUnits + CharUnits(text[starts[head]]) <= units / 2)
+        headUnits += CharUnits(text[starts[head++]]);
+    std::size_t tail = starts.size(), tailUnits = 0;
+    while (tail > head && tailUnits + CharUnits(text[starts[tail - 1]]) <= units / 2)
+        tailUnits += CharUnits(text[starts[--tail]]);
+    const std::size_t headEnd = head < starts.size() ? starts[head] : text.size();
+    const std::size_t tailStart = tail < starts.size() ? starts[tail] : text.size();
+    return std::string(text.substr(0, headEnd)) + "\u2026" + std::string(text.substr(tailStart));
+}
+
+}  // namespace
+
 std::string ShortenStatusError(const std::string& text) {
     constexpr std::size_t kMaxUnits = 255;  // UTF-16 units, as the status line counts them
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        units += length == 4 ? 2 : 1;
-        if (units > kMaxUnits) return text.substr(0, i);
-        i += length;
+    // A long path (a word holding a '/', up to 4095 bytes) keeps its start and its end, so that
+    // what the text says after it still shows.
+    constexpr std::size_t kMaxPathUnits = 100;
+    std::string shown;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word = std::string_view(text).substr(start, end - start);
+        shown += word.find('/') != std::string_view::npos ? ElideMiddle(word, kMaxPathUnits)
+                                                          : std::string(word);
+        if (end < text.size()) shown += ' ';
+        start = end + 1;
     }
-    return text;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < shown.size(); i += CharBytes(shown[i])) {
+        units += CharUnits(shown[i]);
+        if (units > kMaxUnits) return shown.substr(0, i);
+    }
+    return shown;
 }
 
 std::u16string ArchiveDisplayName(const std::string& fileName) {

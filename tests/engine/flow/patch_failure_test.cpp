@@ -203,6 +203,35 @@ TEST(StatusErrors, CutAt255CharactersNeverInsideOne) {
     EXPECT_EQ(DecodeUtf8Text(cut).size(), 255u);  // characters, not bytes
 }
 
+// A name of an archive may take 4095 bytes: on the status line it keeps its start and its end,
+// and the reason after it stays.
+TEST(StatusErrors, LongPathsKeepTheirEndsAndWhatFollows) {
+    std::string deep = "d0";
+    for (int i = 0; i < 1989; ++i) deep += "/a";
+    deep += "/f";
+    std::string wide;  // two- and three-byte letters, and a character of two UTF-16 units
+    for (int i = 0; i < 40; ++i) wide += "Dữ/liệu/😀/";
+    const std::string prefix = "Không thể cài đặt bản cập nhật: ";
+    // The words are cut at spaces: the path's word takes the colon after it.
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {prefix + deep + ": File name too long", prefix + deep.substr(0, 50) + "…" +
+                                                     deep.substr(deep.size() - 49) +
+                                                     ": File name too long"},
+        {prefix + std::string(100, '/') + " x", prefix + std::string(100, '/') + " x"},
+        {"a/" + std::string(99, 'b') + " x",
+         "a/" + std::string(48, 'b') + "…" + std::string(50, 'b') + " x"},
+        {std::string(300, 'a'), std::string(255, 'a')},  // no path: only the cut
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortenStatusError(c.text), c.expected);
+    const std::string cut = ShortenStatusError(wide + ": reason");
+    EXPECT_EQ(cut.substr(cut.size() - 8), ": reason");
+    EXPECT_EQ(ToUtf8(DecodeUtf8Text(cut)), cut);  // no character cut
+    EXPECT_LE(DecodeUtf8Text(cut).size(), 255u);
+}
+
 TEST_F(PatchFailures, StalledServerFailsOnceItsTriesRunOut) {
     // A server that stalls at the same place on every try (it ignores ranges): each try is cut
     // after the stall limit, and the step fails after the last.

@@ -110,7 +110,11 @@ TEST_F(DeepNames, DeeperThanFoldersAreMadeIsRefusedWholeWithItsReason) {
         PatchContext ctx = StepContext();
         if (c.signedSite) ctx.publisherKeys = keys;
         EXPECT_EQ(DownloadAndInstall(ctx), PatchOutcome::Failed);
-        EXPECT_EQ(ui.LastStatus().rfind(c.refusal, 0), 0u) << ui.LastStatus().substr(0, 100);
+        const std::string shown = ui.LastStatus();
+        EXPECT_EQ(shown.rfind(c.refusal, 0), 0u) << shown;
+        // The reason stays on the line after the name.
+        if (!c.signedSite)
+            EXPECT_EQ(shown.substr(shown.rfind(": ")).find("/a"), std::string::npos) << shown;
         ExpectNothingLeft();
     }
 }
