@@ -7,7 +7,11 @@ set(ZORV_DESKTOP_GAME_DIR "$HOME/Games/ZORV" CACHE STRING
     "Game folder the installed desktop entry starts the launcher in (made when missing; $HOME is the user's home)")
 
 install(TARGETS zorv-update RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# zorv-publish installs itself (tools/CMakeLists.txt).
+# zorv-publish installs itself (tools/CMakeLists.txt); beside it, the web server settings a
+# publisher includes to serve a site behind caches.
+install(FILES ${PROJECT_SOURCE_DIR}/config/serving/nginx.conf
+              ${PROJECT_SOURCE_DIR}/config/serving/apache.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zorv-launcher/serving)
 if(TARGET zorv-launcher)
     install(TARGETS zorv-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Inside a quoted argument of Exec, '$' and '"' are escaped with a backslash, which the

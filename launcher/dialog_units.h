@@ -3,13 +3,14 @@
 #pragma once
 
 #include <QRect>
-#include <cmath>
+
+#include "dialog_unit_scale.h"
 
 inline int DluX(int x) {
-    return static_cast<int>(std::floor(x * 1.5 + 0.5));
+    return DialogUnitsToPixelsX(x);
 }
 inline int DluY(int y) {
-    return static_cast<int>(std::floor(y * 1.625 + 0.5));
+    return DialogUnitsToPixelsY(y);
 }
 // Each edge is converted, as the template's rectangle is mapped: the size is what lies between.
 inline QRect DluRect(int x, int y, int w, int h) {

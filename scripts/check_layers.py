@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the engine's folders include one way down and that the layers of the project
 point one way: the engine uses no Qt and nothing of the launcher or the toolkits, the toolkits
-use nothing of the engine, the launcher or each other.
+use nothing of the engine, the launcher or each other, and inside a toolkit only qt/ uses Qt and
+only win32/ the Windows headers (what both share uses neither).
 
 Usage: check_layers.py [ROOT]   (exit 0 when every include points down, 1 with one line a fault)
 """
@@ -14,6 +15,9 @@ ENGINE_FOLDERS = ["platform", "base", "files", "download", "signature", "sevenzi
 MAX_LOOSE_FILES = 6
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 QT = re.compile(r"^Q[A-Za-z]+(/|$)|^qt", re.I)
+# Headers of the Windows SDK that a toolkit's face for Windows includes.
+WINDOWS = re.compile(r"^(windows|windowsx|commctrl|wincodec|shlwapi|ole2|oleidl|ocidl|exdisp|"
+                     r"exdispid|mshtml|mshtmhst|objbase|unknwn|shellapi|docobj)\.h$", re.I)
 
 
 def sources(folder):
@@ -56,7 +60,15 @@ def main():
         for path in sources(root / toolkit):
             for kind, name in INCLUDE.findall(path.read_text(errors="replace")):
                 if kind == '"' and (name in engine_headers or name.split("/")[0] in others):
-                    faults.append(f"{path.relative_to(root)}: {name}: a toolkit uses only Qt")
+                    faults.append(f"{path.relative_to(root)}: {name}: a toolkit uses only its "
+                                  "window system")
+                if kind == "<":
+                    face = path.relative_to(root / toolkit).parts[0]
+                    face = face if face in ("qt", "win32") else "shared"
+                    windows = WINDOWS.match(name) is not None
+                    if (face != "qt" and QT.match(name)) or (face != "win32" and windows):
+                        faults.append(f"{path.relative_to(root)}: {name}: not for the {face} "
+                                      "part of a toolkit")
     for fault in faults:
         print(fault)
     print(f"engine layers: {'; '.join(ENGINE_FOLDERS)}; {len(faults)} faults")

@@ -11,4 +11,5 @@ $SUDO apt-get install -y \
     clang libclang-rt-14-dev \
     qt6-base-dev qt6-webengine-dev \
     fonts-liberation fonts-dejavu-core \
-    xvfb picom openbox xdotool imagemagick x11-utils
+    xvfb picom openbox xdotool imagemagick x11-utils \
+    nginx-light apache2 squid rsync rclone openssh-server openssh-client

@@ -11,11 +11,14 @@ A rule may hold:
   status: int            answer with this status (body: the file, or "body")
   body: str              answer with this text instead of the file
   drop_after: int        close the connection after this many body bytes
-  stall_after: int       stop sending after this many body bytes ...
+  stall_after: int       stop sending after this many body bytes (all of them: before the end) ...
   stall_seconds: float   ... for this long (default 600), then go on
   trickle: int           send at most this many bytes a second
   no_length: bool        send no Content-Length (the body ends with the connection)
   length: int            announce this Content-Length (the body is cut or padded to it)
+  pad: int               send this many bytes ("#") after the file, counted in Content-Length
+  shift_range: int       answer a Range request from this many bytes further on (its
+                         Content-Range says so)
   times: int             the rule holds for the next this many requests only, then is gone
   cut_every: int         every answer closes the connection after this many body bytes
   ignore_ranges: bool    answer a Range request with the whole file (200)
@@ -170,8 +173,11 @@ class Handler(BaseHTTPRequestHandler):
                     source, body, size = None, b"", 0
                 else:
                     status = 206
+                    first = min(first + int(rule.get("shift_range", 0)), last)
                     headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
                     offset, size = first, last - first + 1
+        pad = int(rule.get("pad", 0)) if source else 0
+        size += pad
         if "retry_after" in rule:
             headers.append(("Retry-After", str(rule["retry_after"])))
         if rule and self.protocol_version != "HTTP/1.0":
@@ -193,7 +199,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(size))
         self.end_headers()
         try:
-            self.send_body(rule, size, source, body, offset)
+            self.send_body(rule, size, source, body, offset, pad)
         except (BrokenPipeError, ConnectionResetError):
             pass
 
@@ -201,14 +207,14 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             self.entry["sent"] += n
 
-    def send_body(self, rule, size, source, body, offset=0):
+    def send_body(self, rule, size, source, body, offset=0, pad=0):
         drop = rule.get("drop_after")
         if rule.get("cut_every") is not None:
             drop = int(rule["cut_every"]) if drop is None else min(int(drop), int(rule["cut_every"]))
         stall = rule.get("stall_after")
         trickle = rule.get("trickle")
         limit = size if drop is None else min(size, int(drop))
-        if source and stall is None and trickle is None:
+        if source and stall is None and trickle is None and not pad:
             with open(source, "rb") as f:
                 self.wfile.flush()
                 sent = self.connection.sendfile(f, offset, limit) if limit else 0
@@ -232,6 +238,8 @@ class Handler(BaseHTTPRequestHandler):
                 if stall is not None and not stalled:
                     want = min(want, int(stall) - sent) or want
                 data = stream.read(want) if stream else body[sent:sent + want]
+                if len(data) < want and sent + len(data) >= size - pad:
+                    data += b"#" * (want - len(data))  # the file ended: the padding
                 if not data:
                     break
                 self.wfile.write(data)
@@ -241,6 +249,8 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.flush()
                     time.sleep(len(data) / float(trickle))
             self.wfile.flush()
+            if stall is not None and not stalled and sent >= int(stall):
+                time.sleep(float(rule.get("stall_seconds", 600)))  # every byte sent, then held
         finally:
             if stream:
                 stream.close()

@@ -192,8 +192,16 @@ private:
         const auto now = std::chrono::steady_clock::now();
         if (!force && now - lastProgress_ < std::chrono::milliseconds(50)) return;
         lastProgress_ = now;
-        const std::uint64_t done = std::min(done_.load() + moving_.load(), plan_.downloadBytes);
-        if (events_.onProgress) events_.onProgress(path, done, plan_.downloadBytes);
+        const std::uint64_t total = Total();
+        const std::uint64_t done = std::min(done_.load() + moving_.load(), total);
+        if (events_.onProgress) events_.onProgress(path, done, total);
+    }
+
+    // The plan's bytes, with what the files take beyond their share or short of it: bytes
+    // fetched again, a delta that gave way to its object, pieces a killed run kept.
+    std::uint64_t Total() const {
+        const std::int64_t total = static_cast<std::int64_t>(plan_.downloadBytes) + extra_.load();
+        return total > 0 ? static_cast<std::uint64_t>(total) : 0;
     }
 
     // Rebuilds one file, checks it and moves it into place; false when stopped.
@@ -201,9 +209,10 @@ private:
         const ManifestEntry& e = *file.entry;
         fs::path made;
         std::optional<PartialFile> partial;
+        std::uint64_t arrived = file.bytes;
         if (e.size > 0 && file.fetch != FileFetch::Pieces) {
             partial.emplace(EnsureDownloadFolder(gameDir_) / PartialName(index));
-            if (!Download(file, *partial)) return false;
+            if (!Download(file, *partial, arrived)) return false;
             partial->Close();
             made = partial->path();
         } else {
@@ -215,7 +224,7 @@ private:
                 throw ExtractError(DataMismatch(e.path));
         }
         Place(file, made);
-        done_ += file.bytes;
+        done_ += arrived;
         Progress(e.path, true);
         return true;
     }
@@ -231,8 +240,8 @@ private:
     }
 
     // A whole object (going on from the pieces a killed run left) or a delta, decoded and
-    // checked as it arrives.
-    bool Download(const FilePlan& file, PartialFile& partial) {
+    // checked as it arrives. `arrived`: the bytes of the file that came, once done.
+    bool Download(const FilePlan& file, PartialFile& partial, std::uint64_t& arrived) {
         const ManifestEntry& e = *file.entry;
         const bool delta = file.fetch == FileFetch::Delta;
         std::optional<MappedFile> reference;
@@ -245,14 +254,23 @@ private:
         ObjectFetch fetch;
         fetch.entry = &e;
         fetch.pieceSize = target_.pieceSize;
-        fetch.sitePath = delta ? DeltaPath(file.deltaFrom, e.hash) : ObjectPath(e.hash);
-        if (reference) fetch.reference = &*reference;
+        fetch.objectPath = ObjectPath(e.hash);
+        if (reference) {
+            fetch.deltaPath = DeltaPath(file.deltaFrom, e.hash);
+            fetch.deltaBytes = file.bytes;
+            fetch.reference = &*reference;
+        }
         if (!delta) fetch.firstPiece = partial.HeldPieces(e, target_.pieceSize);
         fetch.flags = Flags();
-        std::uint64_t received = 0;
+        std::uint64_t received = 0, expected = file.bytes;
         fetch.onBytes = [&](std::uint64_t n) {
             received += n;
             moving_ += n;
+        };
+        fetch.onRemaining = [&](std::uint64_t rest) {  // the whole follows what the file takes
+            extra_ +=
+                static_cast<std::int64_t>(received + rest) - static_cast<std::int64_t>(expected);
+            expected = received + rest;
         };
         fetch.onTick = [&] {
             Stopping();
@@ -268,6 +286,10 @@ private:
         };
         const bool fetched = FetchObject(partial.fd(), fetch, site_);
         moving_ -= received;
+        if (fetched) {
+            extra_ += static_cast<std::int64_t>(received) - static_cast<std::int64_t>(expected);
+            arrived = received;
+        }
         return fetched;
     }
 
@@ -342,6 +364,8 @@ private:
         MoveFileIntoPlace(staged, target, mode);
     }
 
+    // The publisher's files and the folders left empty. A link is the player's: it stays, and
+    // so does what it leads to.
     void RemoveDropped() {
         for (const std::string& path : plan_.removals) {
             if (!PathStaysInFolder(gameDir_, path)) continue;
@@ -350,7 +374,7 @@ private:
             if (::lstat(where.c_str(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode))
                 ::rmdir(where.c_str());  // only when empty: what the player put there stays
-            else
+            else if (S_ISREG(st.st_mode))
                 ::unlink(where.c_str());
         }
     }
@@ -366,6 +390,7 @@ private:
     std::atomic<int> halt_{0};              // raised: every transfer of the run stops
     std::atomic<std::uint64_t> done_{0};    // bytes of the files placed
     std::atomic<std::uint64_t> moving_{0};  // bytes received of the files under way
+    std::atomic<std::int64_t> extra_{0};    // bytes the files take beyond the plan (or short)
     std::mutex mutex_;                      // the events, the first error
     std::exception_ptr error_;
     std::chrono::steady_clock::time_point lastProgress_{};

@@ -16,7 +16,8 @@ struct Answer {
 };
 
 // One GET of a small file: a 404 or 410 is "missing", other errors throw.
-Answer GetSmall(const std::string& url, const SiteAccess& site, std::size_t maxBytes) {
+Answer GetSmall(const std::string& url, const SiteAccess& site, std::size_t maxBytes,
+                http::CachePolicy cache) {
     Answer answer;
     std::string refusal;
     TransferSetup setup;
@@ -24,6 +25,7 @@ Answer GetSmall(const std::string& url, const SiteAccess& site, std::size_t maxB
     setup.userAgent = site.userAgent;
     setup.flags = site.flags;
     setup.stallSeconds = site.retry.stallSeconds;
+    setup.cache = cache;
     TransferCallbacks callbacks;
     long status = 0;
     callbacks.onHead = [&](const ResponseHead& head) {
@@ -46,7 +48,7 @@ Answer GetSmall(const std::string& url, const SiteAccess& site, std::size_t maxB
     if (result.end == TransferEnd::Cancelled) throw NetworkError("cancelled");
     if (result.end == TransferEnd::Paused) {  // a small file: asked for again once resumed
         if (!WaitWhilePaused(site.flags)) throw NetworkError("cancelled");
-        return GetSmall(url, site, maxBytes);
+        return GetSmall(url, site, maxBytes, cache);
     }
     if (!refusal.empty()) throw NetworkError(refusal);
     if (result.end != TransferEnd::Done) throw NetworkError(result.errorText);
@@ -84,7 +86,7 @@ auto OnEachServer(const SiteAccess& site, F attempt) -> decltype(attempt(std::st
 }  // namespace
 
 std::optional<std::string> FetchSiteFile(const SiteAccess& site, const std::string& path,
-                                         std::size_t maxBytes) {
+                                         std::size_t maxBytes, http::CachePolicy cache) {
     std::optional<std::string> lastError;
     for (const std::string& base : site.bases) {
         SiteAccess one = site;
@@ -92,7 +94,7 @@ std::optional<std::string> FetchSiteFile(const SiteAccess& site, const std::stri
         Answer answer;
         try {
             answer = OnEachServer(one, [&](const std::string& b) {
-                return GetSmall(SiteFileUrl(b, path), site, maxBytes);
+                return GetSmall(SiteFileUrl(b, path), site, maxBytes, cache);
             });
         } catch (const SignatureError&) {
             throw;
@@ -121,9 +123,9 @@ std::optional<std::string> FetchSiteRange(const SiteAccess& site, const std::str
     if (site.flags.Raised()) return std::nullopt;
     try {
         return OnEachServer(site, [&](const std::string& base) {
-            const std::optional<RangedPiece> piece =
-                FetchRange(SiteFileUrl(base, path), from, to, site.userAgent,
-                           static_cast<std::size_t>(to - from + 1), site.flags);
+            const std::optional<RangedPiece> piece = FetchRange(
+                SiteFileUrl(base, path), from, to, site.userAgent,
+                static_cast<std::size_t>(to - from + 1), site.flags, http::CachePolicy::Allow);
             if (!piece) throw NetworkError("cancelled");
             if (piece->bytes.size() != to - from + 1)
                 throw NetworkError(path + ": the object is shorter than its manifest says");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "download/http_request.h"
 #include "download/retry_policy.h"
 #include "download/wakeup.h"
 #include "signature/public_key.h"
@@ -25,12 +26,15 @@ inline constexpr const char* kDeliveryRefused = "Dữ liệu cập nhật không
 
 // The bytes of "Launcher/<path>" from the first server that has it; nothing when every server
 // answers that it has no such file. With keys, the file is taken only with a signature that
-// holds ("<path>.sig" from the same server); otherwise SignatureError. Throws NetworkError when no
-// server answered, or for a file larger than `maxBytes`.
+// holds ("<path>.sig" from the same server, always fresh); otherwise SignatureError. Throws
+// NetworkError when no server answered, or for a file larger than `maxBytes`. `cache` Allow only
+// for a file whose hash the caller checks (a cache's copy can be no other file).
 std::optional<std::string> FetchSiteFile(const SiteAccess& site, const std::string& path,
-                                         std::size_t maxBytes);
+                                         std::size_t maxBytes,
+                                         http::CachePolicy cache = http::CachePolicy::Bypass);
 
-// Bytes `from` to `to` (inclusive) of "Launcher/<path>". Throws NetworkError once every server
+// Bytes `from` to `to` (inclusive) of "Launcher/<path>", content named by its hash (an object),
+// which any cache on the way may answer. Throws NetworkError once every server
 // has failed; answers nothing when a flag was raised.
 std::optional<std::string> FetchSiteRange(const SiteAccess& site, const std::string& path,
                                           std::uint64_t from, std::uint64_t to);

@@ -12,13 +12,16 @@ void EnsureGlobalInit() {
 }
 
 EasyHandle MakeGet(const std::string& url, const std::string& userAgent, char* errorBuffer,
-                   HeaderList& headers) {
+                   HeaderList& headers, CachePolicy cache) {
     EnsureGlobalInit();
     EasyHandle easy(curl_easy_init());
     if (!easy) return easy;
     errorBuffer[0] = '\0';
-    headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+    headers.reset();
+    if (cache == CachePolicy::Bypass) {
+        headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+        headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+    }
 
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());

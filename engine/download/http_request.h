@@ -1,5 +1,5 @@
-// What every request to the update server shares: one libcurl set-up that bypasses caches,
-// gives up on a dead or stalled server, and speaks only http and https.
+// What every request to the update server shares: one libcurl set-up that gives up on a dead or
+// stalled server, speaks only http and https, and bypasses caches for what can change.
 #pragma once
 
 #include <curl/curl.h>
@@ -26,10 +26,16 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
+// Whether a cache on the way (a proxy, a content network) may answer a request. What can change
+// at its address (the lists, the site record, signatures, the archives under dat/) must come from
+// the server itself; content named by its hash can never change, so any cache may serve it.
+enum class CachePolicy { Bypass, Allow };
+
 // A GET of `url` set up with the shared options; `errorBuffer` (CURL_ERROR_SIZE bytes) receives
-// curl's message. `headers` keeps the no-cache headers alive for the request's lifetime.
+// curl's message. `headers` keeps the request's headers alive for its lifetime: with `Bypass`,
+// `Cache-Control: no-cache` and `Pragma: no-cache`.
 EasyHandle MakeGet(const std::string& url, const std::string& userAgent, char* errorBuffer,
-                   HeaderList& headers);
+                   HeaderList& headers, CachePolicy cache = CachePolicy::Bypass);
 
 // The protocols a redirect may lead to: an https address stays on https, an http one may move to
 // either.

@@ -105,6 +105,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         head.retryAfter = value;
     } else if (is("Content-Range")) {
         head.contentRange = value;
+    } else if (is("Cache-Control")) {
+        head.cacheControl += (head.cacheControl.empty() ? "" : ", ") + value;
     }
     return size * count;
 }
@@ -158,7 +160,8 @@ TransferResult RunTransfer(const TransferSetup& setup, const TransferCallbacks& 
     TransferResult result;
     char errorBuffer[CURL_ERROR_SIZE];
     http::HeaderList headers;
-    http::EasyHandle easy = http::MakeGet(setup.url, setup.userAgent, errorBuffer, headers);
+    http::EasyHandle easy =
+        http::MakeGet(setup.url, setup.userAgent, errorBuffer, headers, setup.cache);
     ThreadMulti multi;
     if (!easy || !multi.get()) {
         result.errorText = "cannot start an HTTP request";

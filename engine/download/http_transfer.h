@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "download/http_request.h"
 #include "download/retry_policy.h"
 #include "download/wakeup.h"
 
@@ -20,6 +21,8 @@ struct TransferSetup {
     StopFlags flags;
     double stallSeconds = 20;  // no byte for this long cuts the transfer
     double totalSeconds = 0;   // the whole transfer's limit; 0 for none
+    http::CachePolicy cache =
+        http::CachePolicy::Bypass;  // Allow only for content named by its hash
 };
 
 struct ResponseHead {
@@ -29,6 +32,7 @@ struct ResponseHead {
     std::string lastModified;
     std::string retryAfter;
     std::string contentRange;
+    std::string cacheControl;  // every Cache-Control header, joined by ", "
 };
 
 // "bytes first-last/total" of a Content-Range; false when it is no such range.

@@ -5,7 +5,7 @@
 
 std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from, std::uint64_t to,
                                       const std::string& userAgent, std::size_t maxBytes,
-                                      const StopFlags& flags) {
+                                      const StopFlags& flags, http::CachePolicy cache) {
     if (to < from) throw NetworkError("an empty byte range");
     RangedPiece piece;
     std::string refusal;
@@ -20,6 +20,7 @@ std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from
         setup.rangeFrom = at;
         setup.rangeTo = to;
         setup.flags = flags;
+        setup.cache = cache;
         TransferCallbacks callbacks;
         callbacks.onHead = [&](const ResponseHead& head) {
             if (head.status != 206) {

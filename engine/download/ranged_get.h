@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "download/http_request.h"
 #include "download/wakeup.h"
 
 struct RangedPiece {
@@ -17,7 +18,9 @@ struct RangedPiece {
 // at most `maxBytes`, counts; the piece may be shorter than asked when the file ends first.
 // Throws NetworkError for a failed request, an error status, or a server that ignores ranges
 // (a 200); nothing (no value) when `flags` were raised. A pause in `flags` ends the request and
-// waits; once resumed, the rest of the range is asked for.
+// waits; once resumed, the rest of the range is asked for. `cache` says whether a cache on the
+// way may answer (only for content named by its hash).
 std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from, std::uint64_t to,
                                       const std::string& userAgent, std::size_t maxBytes = 64 << 20,
-                                      const StopFlags& flags = {});
+                                      const StopFlags& flags = {},
+                                      http::CachePolicy cache = http::CachePolicy::Bypass);

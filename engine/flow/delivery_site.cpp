@@ -79,7 +79,17 @@ std::optional<LoadedManifest> LoadManifest(const SiteAccess& site, int version,
     const std::string path = ManifestPath(version);
     std::optional<std::string> text;
     try {
-        text = FetchSiteFile(site, path, kMaxManifestBytes);
+        // A manifest the record pins by its hash may come from any cache on the way; a cache
+        // holding something else for it (a manifest the publisher replaced) costs one fresh try.
+        if (pinned) {
+            try {
+                text = FetchSiteFile(site, path, kMaxManifestBytes, http::CachePolicy::Allow);
+            } catch (const SignatureError&) {
+                text.reset();
+            }
+            if (text && HashContent(*text) != *pinned) text.reset();
+        }
+        if (!text) text = FetchSiteFile(site, path, kMaxManifestBytes);
     } catch (const SignatureError& e) {
         throw DeliveryRefused(e.what());
     }

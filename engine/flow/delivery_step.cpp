@@ -48,8 +48,11 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     UpdateUi& ui = *ctx.ui;
     SpeedMeter speed;
     speed.Start(std::chrono::steady_clock::now(), 0);
-    const int shift = ProgressBarShift(plan.downloadBytes);
-    ui.SetProgressRange(ProgressBarValue(plan.downloadBytes, shift));
+    // The whole grows when bytes must come again (a delta that gave way to its object): the
+    // bar's range follows it.
+    std::uint64_t barTotal = plan.downloadBytes;
+    int shift = ProgressBarShift(barTotal);
+    ui.SetProgressRange(ProgressBarValue(barTotal, shift));
     DeliveryEvents events;
     const auto paused = [&] { return ctx.pause && ctx.pause->load(); };
     events.onProgress = [&](const std::string& path, std::uint64_t done, std::uint64_t total) {
@@ -59,6 +62,11 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
             return;
         }
         const std::string name = path.substr(path.rfind('/') + 1);
+        if (total != barTotal) {
+            barTotal = total;
+            shift = ProgressBarShift(total);
+            ui.SetProgressRange(ProgressBarValue(total, shift));
+        }
         ui.SetProgressPos(ProgressBarValue(done, shift));
         ui.SetStatusText(ProgressLineAtSpeed(DisplayName(ArchiveDisplayName(name)), done, total,
                                              speed.BytesPerSecond()));

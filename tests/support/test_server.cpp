@@ -195,6 +195,7 @@ std::vector<LoggedRequest> TestServer::Requests() const {
         r.path = field("path");
         r.range = field("range");
         r.ifRange = field("if_range");
+        r.cacheControl = field("cache_control");
         const std::size_t sent = entry.find("\"sent\": ");
         if (sent != std::string::npos) r.sent = std::stoll(entry.substr(sent + 8));
         requests.push_back(r);

@@ -10,9 +10,10 @@
 // One request as the server logged it.
 struct LoggedRequest {
     std::string path;
-    std::string range;    // the Range header, empty for none
-    std::string ifRange;  // the If-Range header
-    long long sent = 0;   // body bytes the server sent
+    std::string range;         // the Range header, empty for none
+    std::string ifRange;       // the If-Range header
+    std::string cacheControl;  // the Cache-Control header
+    long long sent = 0;        // body bytes the server sent
 };
 
 class TestServer {

@@ -56,6 +56,15 @@ const std::vector<Command>& CommandTable() {
          {"--public-key"},
          false,
          RunSign},
+        {"push",
+         "SITE DEST [--public-key KEY]... [--bwlimit RATE]",
+         "copy a checked site to the server players read: DEST a folder or [user@]host:path\n"
+         "      (rsync, over ssh), or rclone:REMOTE:PATH (rclone); content named by its hash\n"
+         "      first, then manifests, archives, and the record and lists last; removes nothing",
+         {"--public-key", "--bwlimit"},
+         {"--public-key"},
+         false,
+         RunPush},
     };
     return table;
 }

@@ -30,3 +30,4 @@ int RunCheck(const Invocation& args);
 int RunVerify(const Invocation& args);
 int RunKeygen(const Invocation& args);
 int RunSign(const Invocation& args);
+int RunPush(const Invocation& args);

@@ -85,6 +85,8 @@ public:
 
     std::string Where(const std::string& name) const override { return PatchUrl(base_, name); }
 
+    std::optional<std::string> ServedFrom() const override { return base_; }
+
 private:
     std::string base_;
     ScratchFolder downloads_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class SiteSource {
@@ -25,4 +26,7 @@ public:
 
     // Answers where archive `name` is, for messages: "Launcher/dat/<name>" or its URL.
     virtual std::string Where(const std::string& name) const = 0;
+
+    // The address in front of /Launcher/... for a site read over HTTP; nothing for a folder.
+    virtual std::optional<std::string> ServedFrom() const { return std::nullopt; }
 };

@@ -269,6 +269,46 @@ TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
 }
 
+// Content named by its hash (objects, deltas, the manifest the record pins) may come from any
+// cache on the way; what can change at its address (the lists, the record, the archives, the
+// signatures) is asked of the server itself.
+TEST_F(DeliverySite, OnlyContentNamedByItsHashMayComeFromACache) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path fresh = work / "fresh", old = work / "old";
+    fs::create_directories(fresh);
+    ASSERT_EQ(Update(server, fresh), 0) << update;  // objects whole
+    WriteTree(old, v1);
+    WriteFile(old / "game.ver", "1");
+    ASSERT_EQ(Update(server, old), 0) << update;  // a delta
+    std::string big = ReadFile(fresh / "data/big.dat");
+    big.replace(3 * kPiece, 10, "damaged!!!");
+    WriteFile(fresh / "data/big.dat", big);
+    ASSERT_EQ(Update(server, fresh, "--repair"), 0) << update;  // a piece by range
+
+    std::set<std::string> kinds;
+    for (const LoggedRequest& r : server.Requests()) {
+        const bool byHash = r.path.find("/delivery/objects/") != std::string::npos ||
+                            r.path.find("/delivery/deltas/") != std::string::npos ||
+                            r.path.ends_with("/delivery/manifest-2");  // the one pinned
+        EXPECT_EQ(r.cacheControl, byHash ? "" : "no-cache") << r.path;
+        if (r.path.find("/delivery/objects/") != std::string::npos)
+            kinds.insert(r.range.empty() ? "object" : "object range");
+        else if (r.path.find("/delivery/deltas/") != std::string::npos)
+            kinds.insert("delta");
+        else if (r.path.find("/delivery/manifest-") != std::string::npos)
+            kinds.insert("manifest");
+        else if (r.path.find("/dat/") != std::string::npos)
+            kinds.insert("archive");
+        else if (r.path.find(".evp") != std::string::npos)
+            kinds.insert("list");
+        else if (r.path.find("site.rec") != std::string::npos)
+            kinds.insert("record");
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"archive", "delta", "list", "manifest", "object",
+                                            "object range", "record"}));
+}
+
 TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
     PublishBoth();
     TestServer server(Site());
@@ -278,10 +318,12 @@ TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
     const auto before = Snapshot(player);
     const fs::path launcher = Site() / "Launcher";
 
-    // A delta changed on the server, then the same for an object fetched whole.
+    // Every delta changed on the server, and every object (a delta that does not hold gives way
+    // to its object).
     std::vector<fs::path> deltas;
-    for (const auto& e : fs::recursive_directory_iterator(launcher / "delivery/deltas"))
-        if (e.is_regular_file()) deltas.push_back(e.path());
+    for (const char* kind : {"delivery/deltas", "delivery/objects"})
+        for (const auto& e : fs::recursive_directory_iterator(launcher / kind))
+            if (e.is_regular_file()) deltas.push_back(e.path());
     ASSERT_FALSE(deltas.empty());
     for (const fs::path& d : deltas) {
         std::string bytes = ReadFile(d);

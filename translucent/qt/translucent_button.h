@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "button_states.h"
 #include "caption_style.h"
 #include "translucent_wnd.h"
 
@@ -11,9 +12,15 @@ class CTranslucentButton : public CTranslucentWnd {
     Q_OBJECT
 public:
     // Image slots, in the order LoadStateImages takes their ids.
-    enum Slot { kNormal = 0, kDisabled, kHover, kPressed, kChecked, kSlotCount };
+    using Slot = button_states::Slot;
+    static constexpr Slot kNormal = button_states::kNormal;
+    static constexpr Slot kDisabled = button_states::kDisabled;
+    static constexpr Slot kHover = button_states::kHover;
+    static constexpr Slot kPressed = button_states::kPressed;
+    static constexpr Slot kChecked = button_states::kChecked;
+    static constexpr int kSlotCount = button_states::kSlotCount;
     // A push button leaves the check state cleared on every click; the other kinds flip it.
-    enum class Kind { PushButton, CheckBox, RadioButton };
+    using Kind = button_states::Kind;
 
     explicit CTranslucentButton(QWidget* parent = nullptr);
 

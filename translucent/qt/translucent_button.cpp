@@ -51,18 +51,10 @@ void CTranslucentButton::SetChecked(bool checked) {
 
 int CTranslucentButton::ChooseSlot(const std::vector<QImage>& images, bool hover, bool pressed,
                                    bool disabled, bool checked) {
-    int slot = kNormal;
-    if (hover)
-        slot = pressed ? kPressed : kHover;
-    else if (disabled)
-        slot = kDisabled;
-    else if (checked)
-        slot = kChecked;
-    const auto empty = [&](int s) {
-        return s >= static_cast<int>(images.size()) || images[s].isNull();
-    };
-    if (empty(slot)) slot = kNormal;
-    return empty(slot) ? -1 : slot;
+    std::array<bool, kSlotCount> present{};
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        present[slot] = slot < static_cast<int>(images.size()) && !images[slot].isNull();
+    return button_states::ChooseSlot(present, hover, pressed, disabled, checked);
 }
 
 void CTranslucentButton::UpdateState() {
@@ -125,7 +117,7 @@ void CTranslucentButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_bPressed = false;
         if (rect().contains(event->position().toPoint()))
-            m_bChecked = m_kind == Kind::PushButton ? false : !m_bChecked;
+            m_bChecked = button_states::CheckedAfterClick(m_kind, m_bChecked);
         else
             m_bHover = false;
         UpdateState();

@@ -5,21 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
-class QWidget;
+#include "browser_event.h"
 
-// The events, with the numbers a parent dispatches on.
-enum class BrowserEvent : int {
-    BeforeNavigate2 = 0,
-    DocumentComplete = 1,
-    DownloadBegin = 2,
-    ProgressChange = 3,
-    DownloadComplete = 4,
-    NavigateComplete2 = 5,
-    StatusTextChange = 6,
-    TitleChange = 7,
-    PrintTemplateInstantiation = 8,
-    PrintTemplateTeardown = 9,
-};
+class QWidget;
 
 // Who sends a record and for which event.
 struct BrowserNotifyHeader {

@@ -1,7 +1,6 @@
 #include "translucent_progress_bar.h"
 
 #include <QPainter>
-#include <algorithm>
 
 #include "image_resources.h"
 
@@ -11,40 +10,33 @@ CTranslucentProgressBar::CTranslucentProgressBar(QWidget* parent) : CTranslucent
 }
 
 void CTranslucentProgressBar::SetRange(int a, int b) {
-    m_nLower = std::min(a, b);
-    m_nUpper = std::max(a, b);
-    if (m_nPos < m_nLower || m_nPos > m_nUpper) MoveTo(m_nPos);
+    Redraw(m_range.SetRange(a, b));
 }
 
 void CTranslucentProgressBar::GetRange(int& lower, int& upper) const {
-    lower = m_nLower;
-    upper = m_nUpper;
+    lower = m_range.Lower();
+    upper = m_range.Upper();
 }
 
 bool CTranslucentProgressBar::SetPos(int pos) {
-    if (pos < m_nLower || pos > m_nUpper) return false;
-    m_nPos = pos;
-    UpdateState();
-    return true;
+    return Redraw(m_range.SetPos(pos));
 }
 
 void CTranslucentProgressBar::OffsetPos(int delta) {
-    if (delta != 0) MoveTo(static_cast<long long>(m_nPos) + delta);
+    Redraw(m_range.OffsetPos(delta));
 }
 
 bool CTranslucentProgressBar::SetStep(int step) {
-    if (step == 0) return false;
-    m_nStep = step;
-    return true;
+    return m_range.SetStep(step);
 }
 
 void CTranslucentProgressBar::StepIt() {
-    MoveTo(static_cast<long long>(m_nPos) + m_nStep);
+    Redraw(m_range.StepIt());
 }
 
-void CTranslucentProgressBar::MoveTo(long long pos) {
-    m_nPos = static_cast<int>(std::clamp<long long>(pos, m_nLower, m_nUpper));
-    UpdateState();
+bool CTranslucentProgressBar::Redraw(bool changed) {
+    if (changed) UpdateState();
+    return changed;
 }
 
 bool CTranslucentProgressBar::StoreImage(int slot, QImage image) {
@@ -69,10 +61,7 @@ bool CTranslucentProgressBar::SetForegroundImage(const QString& file) {
 }
 
 int CTranslucentProgressBar::FillWidth() const {
-    if (m_nUpper == m_nLower) return 0;
-    const float fraction = static_cast<float>(static_cast<long long>(m_nPos) - m_nLower) /
-                           static_cast<float>(static_cast<long long>(m_nUpper) - m_nLower);
-    return static_cast<int>(static_cast<float>(width()) * fraction);
+    return m_range.FillWidth(width());
 }
 
 void CTranslucentProgressBar::Render(QPainter& painter) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "caption_style.h"
+#include "progress_range.h"
 #include "translucent_wnd.h"
 
 // An image progress bar: a track image and, over it, the left part of a fill image in proportion
@@ -19,12 +20,12 @@ public:
     void GetRange(int& lower, int& upper) const;
     // Refuses a position outside the range; otherwise stores it and asks for a pass.
     bool SetPos(int pos);
-    int GetPos() const { return m_nPos; }
+    int GetPos() const { return m_range.Pos(); }
     // Moves by delta, stopping at the ends; a delta of 0 does nothing.
     void OffsetPos(int delta);
     // Refuses 0.
     bool SetStep(int step);
-    int GetStep() const { return m_nStep; }
+    int GetStep() const { return m_range.Step(); }
     // Moves by one step, stopping at the ends.
     void StepIt();
 
@@ -46,11 +47,9 @@ public:
 
 private:
     bool StoreImage(int slot, QImage image);
-    void MoveTo(long long pos);  // clamped to the range, then UpdateState
+    // Asks for a pass when the range says the bar changed; answers that.
+    bool Redraw(bool changed);
 
-    int m_nLower = 0;
-    int m_nUpper = 100;
-    int m_nStep = 1;
-    int m_nPos = 0;
+    ProgressRange m_range;
     CaptionStyle m_caption;
 };
