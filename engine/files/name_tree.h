@@ -25,7 +25,7 @@ public:
     Node Find(Node parent, std::string_view folded) const;
     // A new child of `parent` (which has none folding to `folded`) spelled `name`; kNone for a
     // name or folded name longer than 255 bytes, and when the tree would pass its limit of 4 GiB
-    // of names or 4 billion nodes.
+    // of names or 2 billion nodes.
     Node Add(Node parent, std::string_view name, std::string_view folded, Kind kind);
 
     // The nodes, the root included: node n < Size() is a parent only of nodes after it.
