@@ -45,13 +45,41 @@ bool ModelWindowsName(const std::string& part) {
     while (!base.empty() && base.back() == ' ') base.pop_back();
     for (char& c : base)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    std::set<std::string> devices = {"CON", "PRN", "AUX", "NUL"};
+    std::set<std::string> devices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     for (const char* port : {"COM", "LPT"}) {
         for (char digit = '1'; digit <= '9'; ++digit) devices.insert(port + std::string(1, digit));
         for (const char* superscript : {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"})
             devices.insert(port + std::string(superscript));
     }
     return devices.count(base) == 0;
+}
+
+// Whether the name could be a Windows short name: a '~', at most 8 characters, then at most one
+// dot and 3 characters.
+bool ModelShortName(const std::string& part) {
+    if (part.find('~') == std::string::npos || part[0] == '.') return false;
+    std::vector<std::size_t> lengths(1, 0);  // characters before each dot, and after the last
+    for (const char c : part) {
+        if (c == '.')
+            lengths.push_back(0);
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++lengths.back();
+    }
+    return lengths[0] <= 8 && (lengths.size() == 1 || (lengths.size() == 2 && lengths[1] <= 3));
+}
+
+// Whether the normal name is the launcher's: a component that starts with ".zorv-", or a first
+// one that is a file the launcher keeps at the top of the game folder, in any case.
+bool ModelLauncherName(const std::string& normal) {
+    const std::vector<std::string> parts = Components(normal);
+    for (const std::string& part : parts) {
+        const std::string upper = FoldNameCase(part);
+        if (upper.rfind(".ZORV-", 0) == 0) return true;
+    }
+    const std::set<std::string> top = {
+        "GAME.VER",     "GAME.VER.ZORV-NEW", "LISTS.CACHE", "LISTS.CACHE.ZORV-NEW",
+        "LAUNCHER.LOG", "LAUNCHER.LOG.1",    "SVL.EVP"};
+    return !parts.empty() && top.count(FoldNameCase(parts[0])) != 0;
 }
 
 // The name as the rules read it, or false when it may not be extracted.
@@ -61,14 +89,15 @@ bool ModelNormal(const std::string& raw, std::string& normal) {
     if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\')) return false;
     for (const std::string& part : Components(raw)) {
         if (part == ".." || part.size() > kMaxNameComponent) return false;
-        if (!ModelWindowsName(part)) return false;
+        if (!ModelWindowsName(part) || ModelShortName(part)) return false;
         if (!normal.empty()) normal += '/';
         normal += part;
     }
     const bool driveLetter =
         normal.size() >= 2 && normal[1] == ':' &&
         ((normal[0] >= 'a' && normal[0] <= 'z') || (normal[0] >= 'A' && normal[0] <= 'Z'));
-    return !normal.empty() && normal.size() <= kMaxEntryPath && !driveLetter;
+    return !normal.empty() && normal.size() <= kMaxEntryPath && !driveLetter &&
+           !ModelLauncherName(normal);
 }
 
 // The name and every folder on its way.

@@ -18,24 +18,16 @@
 #include "flow/status_texts.h"
 #include "flow/update_worker.h"
 #include "gui_state.h"
+#include "launcher_icon.h"
 #include "launcher_style.h"
 #include "launcher_texts.h"
 #include "lists/launcher_state.h"
+#include "menu_entries.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
 #include "run_log.h"
 #include "settings_dialog.h"
 #include "worker_question.h"
-
-// The images and icon are compiled into this library; make sure they are registered.
-static void InitLauncherResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(launcher);
-        Q_INIT_RESOURCE(offline);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace {
 constexpr int kTemplateId = 101;
@@ -68,6 +60,9 @@ CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, Launcher
     connect(&m_btnPlay, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnPlay);
     connect(&m_btnMinimize, &QAbstractButton::clicked, this, &CDemoTranslucentDlg::OnMinimize);
     AddMenuShortcut(this);
+    // Every window of the launcher, the message boxes and dialogs included, shows the icon.
+    QApplication::setWindowIcon(LauncherIcon());
+    setWindowIcon(QApplication::windowIcon());
     // Before the panel fetches the lists: they keep to the player's limit too.
     ApplyPlayerSettings(m_player);
     OfferRepair();
@@ -112,29 +107,40 @@ QMenu* CDemoTranslucentDlg::CreateContextMenu() {
     QFont font(style::kFontFamily);
     font.setPixelSize(style::kFontPixels);
     menu->setFont(font);
-    auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-
-    QAction* settings =
-        menu->addAction(text(texts::kMenuSettings), this, &CDemoTranslucentDlg::OpenSettings);
-    settings->setObjectName("settings");
-    const bool updating = m_worker->Running();
-    if (m_repair) {
-        QAction* repair = menu->addAction(text(texts::kMenuRepair), this, [this] {
-            RunLog::Write("menu: kiểm tra và sửa tập tin game");
-            if (m_repair) m_repair();
-        });
-        repair->setObjectName("repair");
-        repair->setEnabled(!updating);  // one job on the game folder at a time
-    }
-    if (updating) {
-        menu->addSeparator();
-        QAction* toggle = DownloadPaused() ? menu->addAction(text(texts::kMenuResume), this,
-                                                             &CDemoTranslucentDlg::ResumeDownload)
-                                           : menu->addAction(text(texts::kMenuPause), this,
-                                                             &CDemoTranslucentDlg::PauseDownload);
-        toggle->setObjectName(DownloadPaused() ? "resume" : "pause");
+    MenuState state;
+    state.haveLists = !Panel() || Panel()->HaveLists();
+    state.repairOffered = static_cast<bool>(m_repair);
+    state.updating = m_worker->Running();
+    state.paused = DownloadPaused();
+    for (const OfferedEntry& offered : MenuEntries(state)) {
+        if (offered.separatorBefore) menu->addSeparator();
+        QAction* action = menu->addAction(QString::fromUtf8(offered.text), this,
+                                          [this, entry = offered.entry] { OnMenuEntry(entry); });
+        action->setObjectName(offered.name);
+        action->setEnabled(offered.enabled);
     }
     return menu;
+}
+
+void CDemoTranslucentDlg::OnMenuEntry(MenuEntry entry) {
+    switch (entry) {
+        case MenuEntry::Settings:
+            OpenSettings();
+            break;
+        case MenuEntry::ReloadLists:
+            if (!m_worker->Running() && Panel()) Panel()->ReloadLists();
+            break;
+        case MenuEntry::Repair:
+            RunLog::Write("menu: kiểm tra và sửa tập tin game");
+            if (m_repair) m_repair();
+            break;
+        case MenuEntry::Pause:
+            PauseDownload();
+            break;
+        case MenuEntry::Resume:
+            ResumeDownload();
+            break;
+    }
 }
 
 void CDemoTranslucentDlg::ShowContextMenu(const QPoint& globalPos) {
@@ -202,6 +208,7 @@ UpdateContext CDemoTranslucentDlg::RunContext() {
     ctx.clientRunner = ClientRunner(m_player.clientRunner, m_settings.clientRunner);
     ctx.stampOffset = m_settings.stampOffset;
     ctx.publisherKeys = m_settings.publisherKeys;
+    ctx.retry = m_settings.retry;
     ctx.ui = &m_ui;
     return ctx;
 }
@@ -237,8 +244,8 @@ void CDemoTranslucentDlg::StartRepair() {
 }
 
 void CDemoTranslucentDlg::OfferRepair() {
-    // A folder that has seen the site's record: the site offers manifests to check against.
-    if (!m_repair && ReadKeptSerial(m_settings.gameDir) > 0) m_repair = [this] { StartRepair(); };
+    // A folder that has taken the site's delivery data: there are manifests to check against.
+    if (!m_repair && HasTakenDeliveryData(m_settings.gameDir)) m_repair = [this] { StartRepair(); };
 }
 
 bool CDemoTranslucentDlg::AskRepair(std::uint64_t downloadBytes, std::size_t files) {

@@ -11,6 +11,7 @@
 
 #include "flow/update_worker.h"
 #include "launcher_settings.h"
+#include "menu_entries.h"
 #include "player_settings.h"
 #include "qt_update_ui.h"
 #include "translucent_button.h"
@@ -45,8 +46,7 @@ public:
     // Another launcher was started on this game folder: show this one instead.
     void BringToFront();
 
-    // The context menu as it stands now (the caller owns it): "Cài đặt...", the repair when
-    // offered (disabled while an update runs), and pause or resume while an update runs.
+    // The context menu as it stands now (the caller owns it), with the entries of MenuEntries().
     QMenu* CreateContextMenu();
     void ShowContextMenu(const QPoint& globalPos);
     // Opens the settings dialog; saved settings take effect at once (the limit also for the
@@ -70,6 +70,8 @@ protected:
     void OnInitChildren() override;
 
 private:
+    // The player chose an entry of the window's menu.
+    void OnMenuEntry(MenuEntry entry);
     // A run has ended and its thread has stopped.
     void OnWorkerFinished(FlowResult result);
 

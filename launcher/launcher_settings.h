@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "download/retry_policy.h"
 #include "signature/public_key.h"
 
 struct LauncherSettings {
@@ -16,6 +17,7 @@ struct LauncherSettings {
     std::string clientRunner;
     long long stampOffset = 0;
     PublisherKeys publisherKeys;  // none: no signature is checked
+    RetryPolicy retry;            // how downloads are tried again (tests make the waits short)
 
     // The build's settings, with the current folder as the game folder.
     static LauncherSettings FromBuild();

@@ -23,6 +23,11 @@ inline constexpr const char* kMenuRepair = "Kiểm tra và sửa tập tin game"
 inline constexpr const char* kAskRepairSize =
     "Cần tải về %1 để sửa %2 tập tin game bị hỏng hoặc bị thiếu.\nBắt đầu sửa?";
 inline constexpr const char* kMenuPause = "Tạm dừng tải về";
+// Offered while the launcher has no server list (the update server could not be reached).
+inline constexpr const char* kMenuReloadLists = "Tải lại danh sách máy chủ";
+inline constexpr const char* kReloadingLists = "Đang tải danh sách máy chủ...";
+inline constexpr const char* kListsReloaded = "Đã tải danh sách máy chủ";
+inline constexpr const char* kListsNotLoaded = "Không thể tải danh sách máy chủ";
 inline constexpr const char* kMenuResume = "Tiếp tục tải về";
 
 // The settings dialog.

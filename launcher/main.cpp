@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "files/run_lock.h"
 #include "game_folder_hold.h"
+#include "launcher_icon.h"
 #include "launcher_settings.h"
 #include "launcher_texts.h"
 #include "message_box.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const CommandLine line = ParseCommandLine(Arguments(argc, argv), false);
     if (!line.error.empty()) return CommandLineError(program, line.error);
-    QApplication::setWindowIcon(QIcon(":/ICON/128"));
+    QApplication::setWindowIcon(LauncherIcon());
 
     RunLog::Write("khởi động zorv-launcher " ZORV_VERSION ", thư mục game " +
                   settings.gameDir.string());

@@ -13,7 +13,9 @@
 #include "control_id.h"
 #include "dialog_units.h"
 #include "external_links.h"
+#include "flow/status_texts.h"
 #include "gui_state.h"
+#include "launcher_icon.h"
 #include "launcher_texts.h"
 #include "lists/list_cache.h"
 #include "lists/mirror_lists.h"
@@ -41,6 +43,9 @@ constexpr const char* kPanelStyle =
 constexpr QRgb kViewBackground = 0xFF04080E;
 // Shown in a view whose site cannot be reached.
 constexpr const char* kOfflinePage = "qrc:/offline/offline.html";
+// The two pages of the publisher's site, under its address.
+constexpr const char* kFeedPage = "/?zorv=feed";
+constexpr const char* kSliderPage = "/slide/slider.html";
 constexpr int kServerY[10] = {202, 211, 220, 229, 238, 248, 257, 267, 276, 285};
 
 QString FromUtf16(const std::u16string& text) {
@@ -50,7 +55,7 @@ QString FromUtf16(const std::u16string& text) {
 
 CProgressExDlg::CProgressExDlg(CTranslucentDialog* parent, LauncherSettings settings)
     : CStandardDialog(kTemplateId, kColorKey, parent), m_settings(std::move(settings)) {
-    m_hIcon = QIcon(":/ICON/128");
+    m_hIcon = LauncherIcon();
     ResetLauncherState(m_settings.updateBaseUrl);
     BuildControls();
 }
@@ -108,17 +113,20 @@ bool CProgressExDlg::OnInitDialog() {
     const QString site = QString::fromStdString(m_settings.siteBaseUrl);
     PrepareView(m_feedView);
     m_feedView.CreateOverPlaceholder(this, kIdFeedView);
-    m_feedView.Navigate(site + "/?zorv=feed");
+    m_feedView.Navigate(site + kFeedPage);
     PrepareView(m_sliderView);
     m_sliderView.CreateOverPlaceholder(this, kIdSliderView);
-    m_sliderView.Navigate(site + "/slide/slider.html");
+    m_sliderView.Navigate(site + kSliderPage);
     m_sliderView.SetSilent(true);
+    RouteViewMenu(m_feedView);
+    RouteViewMenu(m_sliderView);
     ConnectViewLog(m_feedView, "tin tức");
     ConnectViewLog(m_sliderView, "trình chiếu");
     ComputeItemChecksum(m_settings.gameDir);
     setWindowIcon(m_hIcon);
     g_pServerPanel = this;
-    LoadLists();
+    LoadLists(true);
+    UpdateOfflinePages();
     UpdateInputMask();
     return true;
 }
@@ -139,7 +147,28 @@ void CProgressExDlg::ConnectViewLog(SimpleBrowser& view, const char* name) {
             });
 }
 
-void CProgressExDlg::LoadLists() {
+void CProgressExDlg::RouteViewMenu(SimpleBrowser& view) {
+    QWebEngineView* web = view.view();
+    if (!web) return;
+    web->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(web, &QWidget::customContextMenuRequested, this, [this, web](const QPoint& pos) {
+        emit customContextMenuRequested(mapFromGlobal(web->mapToGlobal(pos)));
+    });
+}
+
+void CProgressExDlg::UpdateOfflinePages() {
+    QUrl page(kOfflinePage);
+    if (!m_bHaveLists) page.setQuery("lists=none");
+    for (SimpleBrowser* view :
+         {static_cast<SimpleBrowser*>(&m_feedView), static_cast<SimpleBrowser*>(&m_sliderView)}) {
+        view->SetFallbackPage(page);
+        // A view already on the offline page shows the page that is true now.
+        QWebEngineView* web = view->view();
+        if (web && web->url().scheme() == "qrc" && web->url() != page) web->load(page);
+    }
+}
+
+void CProgressExDlg::LoadLists(bool atStart) {
     std::u16string names;
     int serverQuotes = 0;
     try {
@@ -149,14 +178,30 @@ void CProgressExDlg::LoadLists() {
                                      serverQuotes, {}, nullptr, m_settings.publisherKeys);
         KeepLists();
     } catch (const NetworkError& e) {
+        if (!atStart) {
+            RunLog::Write(std::string("vẫn không kết nối được máy chủ cập nhật: ") + e.what());
+            m_pStatus->SetStatus(QString::fromUtf8(status::kServerUnreachable),
+                                 QString::fromUtf8(e.what()));
+            return;
+        }
         if (!UseKeptLists(e.what(), names, serverQuotes)) return;
+        ShowServers(names, serverQuotes);
+        return;
     } catch (const std::exception& e) {
         const QString text =
             *e.what() ? QString::fromUtf8(e.what()) : QString("Internal application error.");
         RunLog::Write("không tải được danh sách: " + text.toStdString());
-        ShowMessageBox(nullptr, text, MessageIcon::Stop);
+        if (atStart)
+            ShowMessageBox(nullptr, text, MessageIcon::Stop);
+        else
+            m_pStatus->SetStatus(QString::fromUtf8(texts::kListsNotLoaded), text);
         return;
     }
+    ShowServers(names, serverQuotes);
+}
+
+void CProgressExDlg::ShowServers(const std::u16string& names, int serverQuotes) {
+    m_bHaveLists = true;
     for (int record : PreselectServers(serverQuotes))
         m_aServerButtons[record - 1]->setChecked(true);
     for (int k = 0; k < 10; ++k) {
@@ -165,6 +210,25 @@ void CProgressExDlg::LoadLists() {
         m_aServerButtons[k]->show();
         m_aServerButtons[k]->setText(FromUtf16(name));
     }
+}
+
+bool CProgressExDlg::ReloadLists() {
+    if (m_bHaveLists) return true;
+    RunLog::Write("tải lại danh sách máy chủ");
+    m_pStatus->SetStatus(QString::fromUtf8(texts::kReloadingLists));
+    m_pStatus->repaint();  // the fetch holds this thread, as the one at start-up does
+    ResetLauncherState(m_settings.updateBaseUrl);
+    ComputeItemChecksum(m_settings.gameDir);
+    LoadLists(false);
+    UpdateOfflinePages();
+    UpdateInputMask();
+    if (!m_bHaveLists) return false;
+    m_pStatus->SetStatus(QString::fromUtf8(texts::kListsReloaded));
+    // The update server answers again: the site may too.
+    const QString site = QString::fromStdString(m_settings.siteBaseUrl);
+    m_feedView.Navigate(site + kFeedPage);
+    m_sliderView.Navigate(site + kSliderPage);
+    return true;
 }
 
 void CProgressExDlg::KeepLists() {

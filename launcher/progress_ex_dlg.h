@@ -32,6 +32,13 @@ public:
     SimpleBrowser_Example& FeedView() { return m_feedView; }
     SimpleBrowser_Example& SliderView() { return m_sliderView; }
 
+    // No lists at all: neither the update server's nor those kept from an earlier start. The
+    // window's menu then offers to fetch them again.
+    bool HaveLists() const { return m_bHaveLists; }
+    // Fetches the lists again; when they come, the server choices fill in and the views try the
+    // site again. Answers whether they came.
+    bool ReloadLists();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -40,7 +47,14 @@ private:
     // Arrow keys in the server choices move to the next shown one and choose it, as in a
     // group of radio buttons.
     void MoveServerChoice(int from, int step);
-    void LoadLists();
+    // At start-up a failure is reported in a message box; later on the status line.
+    void LoadLists(bool atStart);
+    // Shows the server choices of the lists in the shared state.
+    void ShowServers(const std::u16string& names, int serverQuotes);
+    // The offline page tells the truth: whether a server can still be chosen.
+    void UpdateOfflinePages();
+    // A right click on a web view opens the window's menu, as everywhere else on the window.
+    void RouteViewMenu(SimpleBrowser& view);
     // After a good load: the lists are kept in the game folder for a start without the server.
     void KeepLists();
     // The server cannot be reached: says so, and takes the kept lists when there are some
@@ -58,6 +72,7 @@ private:
     StatusLabel* m_pStatus = nullptr;
     QProgressBar* m_pProgress = nullptr;
     QGroupBox* m_pGroup = nullptr;
+    bool m_bHaveLists = false;
     SimpleBrowser_Example m_feedView;
     SimpleBrowser_Example m_sliderView;
 };

@@ -32,7 +32,15 @@ void QtUpdateUi::Post(F&& change) {
 void QtUpdateUi::SetStatusText(const std::string& utf8) {
     LogStatus(utf8);
     Post([text = QString::fromStdString(utf8)] {
-        if (g_pServerPanel) g_pServerPanel->StatusLine()->setText(text);
+        if (g_pServerPanel) g_pServerPanel->StatusLine()->SetStatus(text);
+    });
+}
+
+void QtUpdateUi::SetFailureText(const std::string& sentence, const std::string& detail) {
+    LogStatus(sentence);
+    if (!detail.empty()) RunLog::Write("chi tiết lỗi: " + detail);
+    Post([text = QString::fromStdString(sentence), tip = QString::fromStdString(detail)] {
+        if (g_pServerPanel) g_pServerPanel->StatusLine()->SetStatus(text, tip);
     });
 }
 

@@ -15,6 +15,8 @@ public:
     explicit QtUpdateUi(CDemoTranslucentDlg* window) : m_window(window) {}
 
     void SetStatusText(const std::string& utf8) override;
+    // The sentence on the status line, the technical text in its tooltip; both in the log.
+    void SetFailureText(const std::string& sentence, const std::string& detail) override;
     void SetProgressRange(int upper) override;
     void SetProgressPos(int pos) override;
     void SetPlayEnabled(bool enabled) override;

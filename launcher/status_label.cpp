@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QToolTip>
 
@@ -13,6 +14,18 @@ QString StatusLabel::ShownText() const {
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
+void StatusLabel::SetStatus(const QString& text, const QString& detail) {
+    m_detail = detail;
+    setText(text);
+}
+
+QString StatusLabel::ToolTipText() const {
+    QStringList parts;
+    if (ShownText() != text()) parts << text();
+    if (!m_detail.isEmpty()) parts << m_detail;
+    return parts.join('\n');
+}
+
 void StatusLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
@@ -21,9 +34,9 @@ void StatusLabel::paintEvent(QPaintEvent*) {
 
 bool StatusLabel::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        const QString shown = ShownText();
-        if (shown != text())
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        const QString tip = ToolTipText();
+        if (!tip.isEmpty())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
         else
             QToolTip::hideText();
         return true;

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the engine, zorv-update and the engine's tests for Windows x64 with mingw-w64 (Debian's
+# Builds the engine, zorv-update, the Win32 toolkits with their demo and tests for Windows x64 with mingw-w64 (Debian's
 # posix-thread GCC), statically linked: one .exe each, nothing to ship beside it.
 #
 # Installs the toolchain, Wine and what the libraries' builds run (Debian packages); builds the
@@ -25,7 +25,8 @@ export DEBIAN_FRONTEND=noninteractive
 say() { echo "== windows: $*"; }
 started=$(date +%s)
 
-# --- Packages: the cross compiler, Wine, and what the libraries' builds run.
+# --- Packages: the cross compiler, Wine, what the libraries' builds run, and the X desktop the
+# toolkits' tests run on (scripts/test-windows.sh).
 if [ "${ZORV_NO_APT:-0}" != 1 ]; then
     # Source packages come from the same archive as the binary ones: deb-src entries go into a
     # file of our own when the machine has none.
@@ -43,7 +44,8 @@ if [ "${ZORV_NO_APT:-0}" != 1 ]; then
     $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
         g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 \
         cmake make pkg-config dpkg-dev autoconf automake libtool yasm \
-        googletest python3 7zip >/dev/null
+        googletest python3 7zip \
+        xvfb picom openbox xdotool imagemagick x11-utils >/dev/null
 fi
 command -v $HOST-g++-posix >/dev/null || { echo "no $HOST-g++-posix" >&2; exit 1; }
 
@@ -109,5 +111,6 @@ t0=$(date +%s)
 flock "$LOCK" cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DZORV_WINDOWS_DEPS="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_GUI=OFF \
     -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_TESTS=ON >/dev/null
-flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update windows_tests
-say "engine, zorv-update and tests built in $(($(date +%s) - t0)) s"
+flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update windows_tests \
+    translucent_demo_win32
+say "engine, zorv-update, the toolkits' demo and tests built in $(($(date +%s) - t0)) s"

@@ -7,7 +7,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y \
     g++ cmake make pkg-config python3 \
     libcurl4-openssl-dev libssl-dev libarchive-dev libisal-dev libsodium-dev liblzma-dev libzstd-dev 7zip \
-    libgtest-dev curl \
+    libgtest-dev curl unicode-data \
     clang libclang-rt-14-dev \
     qt6-base-dev qt6-webengine-dev \
     fonts-liberation fonts-dejavu-core \

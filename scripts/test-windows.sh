@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the engine, zorv-update and the engine's tests for Windows (scripts/build-windows.sh),
-# then runs the tests under Wine, headless, in a fresh Wine prefix under the build folder. The
+# Builds the engine, zorv-update, the Win32 toolkits and the tests for Windows
+# (scripts/build-windows.sh), then runs the tests under Wine in a fresh Wine prefix under the
+# build folder: the engine's headless, the toolkits' on an X desktop of their own. The
 # test HTTP server and 7-Zip run on the Linux side, started for the tests by
 # tests/support/linux_side.py on 127.0.0.1 (ZORV_LINUX_SIDE tells the tests where it listens).
 # The last line counts the test programs that passed and failed.
@@ -20,6 +21,11 @@ command -v wine >/dev/null || WINE=/usr/lib/wine/wine64
 rm -rf "$WINEPREFIX"
 t0=$(date +%s)
 $WINE wineboot -i >/dev/null 2>&1
+# \\localhost\c$ and \\localhost\z$, the shares Windows gives every drive, for the tests of game
+# folders on a network path: Wine finds \\server\share\ under dosdevices/unc/.
+mkdir -p "$WINEPREFIX/dosdevices/unc/localhost"
+ln -s ../../c: "$WINEPREFIX/dosdevices/unc/localhost/c\$"
+ln -s ../../z: "$WINEPREFIX/dosdevices/unc/localhost/z\$"
 
 # Tests left out under Wine, each with its reason. (Whole test files that need what only Linux
 # has here are not built for Windows at all: tests/windows_tests.cmake.)
@@ -66,9 +72,38 @@ for program in windows_engine_tests windows_network_tests windows_sevenzip_tests
         failed=$((failed + 1))
     fi
 done
-echo "== windows: tests under Wine took $(($(date +%s) - t0)) s"
 WINESERVER=wineserver
 command -v wineserver >/dev/null || WINESERVER=/usr/lib/wine/wineserver
 $WINESERVER -k 2>/dev/null || true
+
+# The Win32 toolkits' own tests need a display for their windows (no window manager), and the
+# browser host the system's HTML library (left out above) to fetch pages; Wine has no Gecko here,
+# so pages are fetched but never shown.
+for program in translucent_win32/windows_translucent_tests webview_win32/windows_webview_tests; do
+    echo "== wine ${program#*/}"
+    if command -v xvfb-run >/dev/null &&
+        WINEDLLOVERRIDES="mscoree=" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+            $WINE "$BUILD/tests/$program.exe"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+    fi
+    $WINESERVER -k 2>/dev/null || true
+done
+
+# The Win32 toolkits on a real X desktop of their own (the script starts Xvfb, a compositor and a
+# window manager), in the same prefix: its Wine server starts anew with the display.
+echo "== wine translucent toolkit on an X desktop"
+status=0
+WINE=$WINE bash tests/translucent_win32/wine_desktop_test.sh \
+    "$BUILD/tools/translucent_demo_win32/translucent_demo.exe" \
+    "$BUILD/tests/translucent_win32/win32_probe.exe" || status=$?
+case $status in
+    0) passed=$((passed + 1)) ;;
+    77) echo "(skipped)" ;;
+    *) failed=$((failed + 1)) ;;
+esac
+$WINESERVER -k 2>/dev/null || true
+echo "== windows: tests under Wine took $(($(date +%s) - t0)) s"
 echo "windows test programs: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -39,11 +39,13 @@ add_executable(client_standin support/client_standin.cpp)
 zorv_windows_tests(windows_engine_tests
     engine/base/utf8_strict_test.cpp
     engine/delivery/segmented_delta_test.cpp
+    engine/delivery/manifest_names_test.cpp
     engine/download/archive_url_test.cpp
     engine/files/checksum_test.cpp
     engine/files/entry_names_test.cpp
     engine/files/name_case_test.cpp
     engine/flow/progress_line_test.cpp
+    engine/flow/run_progress_test.cpp
     engine/flow/version_file_test.cpp
     engine/platform/client_start_test.cpp
     engine/platform/sha256_test.cpp
@@ -60,7 +62,10 @@ zorv_windows_tests(windows_network_tests
     engine/flow/delivery_flow_test.cpp
     engine/flow/update_flow_test.cpp
     engine/flow/patch_failure_test.cpp
+    engine/flow/hostile_names_test.cpp
     engine/flow/update_cancel_test.cpp
+    engine/flow/long_paths_test.cpp
+    engine/flow/held_file_flow_test.cpp
     engine/install/streaming_install_test.cpp
     engine/signature/signed_site.cpp
     engine/signature/signed_lists_test.cpp
@@ -74,3 +79,9 @@ zorv_windows_tests(windows_sevenzip_tests
     engine/sevenzip/sevenzip_arriving_test.cpp
     engine/sevenzip/sevenzip_header_claims_test.cpp
 )
+
+# The Win32 toolkits, under Wine on a real X desktop.
+add_subdirectory(translucent_win32)
+add_dependencies(windows_tests win32_probe translucent_demo_win32 windows_translucent_tests)
+add_subdirectory(webview_win32)
+add_dependencies(windows_tests windows_webview_tests)

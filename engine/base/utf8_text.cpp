@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/long_paths.h"
+
 std::u16string DecodeUtf8Text(const std::string& bytes) {
     std::u16string out;
     out.reserve(bytes.size());
@@ -61,7 +63,7 @@ std::u16string DecodeUtf8Text(const std::string& bytes) {
 }
 
 std::u16string ReadUtf8TextFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(SystemPath(path), std::ios::binary);
     if (!in) return {};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return DecodeUtf8Text(bytes);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -29,6 +30,7 @@
 #include "files/file_in_folder.h"
 #include "files/file_move.h"
 #include "files/free_space_check.h"
+#include "files/path_inside.h"
 #include "files/process_umask.h"
 #include "files/staging_folder.h"
 #include "signature/content_hash.h"
@@ -52,7 +54,7 @@ void MakeParents(const fs::path& gameDir, const std::string& relative, const Man
         if (slash == std::string::npos) return;
         prefix = relative.substr(0, slash);
         at = slash + 1;
-        const fs::path folder = gameDir / PathFromUtf8(prefix);
+        const fs::path folder = PathInside(gameDir, prefix);
         struct stat st {};
         if (::lstat(folder.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) throw ExtractError(prefix + ": không phải thư mục");
@@ -326,9 +328,21 @@ private:
                    (bytes == 0 || bytes + e.pieces[end].packed <= kMaxRangeBytes))
                 bytes += e.pieces[end++].packed;
             const std::uint64_t from = e.PieceOffset(i);
+            // The bytes count as they come, for the progress line; once the run is whole they
+            // count as the run's.
+            struct Arriving {
+                std::atomic<std::uint64_t>& moving;
+                std::uint64_t counted = 0;
+                ~Arriving() { moving -= counted; }
+            } arriving{moving_};
             const std::optional<std::string> frames =
-                FetchSiteRange(site_, object, from, from + bytes - 1);
+                FetchSiteRange(site_, object, from, from + bytes - 1, [&](std::size_t n) {
+                    arriving.counted += n;
+                    moving_ += n;
+                    Progress(e.path);
+                });
             if (!frames) return false;
+            moving_ -= std::exchange(arriving.counted, 0);
             std::size_t at = 0;
             for (std::size_t k = i; k < end; ++k) {
                 const std::size_t pieceLength = static_cast<std::size_t>(
@@ -351,7 +365,7 @@ private:
     // Moves the checked file over the old one: the old file's permission bits, or the
     // manifest's for a new file.
     void Place(const FilePlan& file, const fs::path& staged) {
-        const fs::path target = gameDir_ / PathFromUtf8(file.entry->path);
+        const fs::path target = PathInside(gameDir_, file.entry->path);
         struct stat st {};
         mode_t mode;
         if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -76,17 +77,48 @@ void WriteInstalledManifest(const fs::path& gameDir, const std::string& text) {
     WriteWhole(gameDir, kInstalledManifestName, text, false);
 }
 
-std::uint64_t ReadKeptSerial(const fs::path& gameDir) {
-    const auto text = ReadSmall(gameDir, kSiteSerialName, 64);
-    if (!text) return 0;
-    std::uint64_t serial = 0;
-    const char* end = text->data() + text->size();
-    while (end > text->data() && (end[-1] == '\n' || end[-1] == '\r')) --end;
-    const auto [at, ec] = std::from_chars(text->data(), end, serial);
-    return ec == std::errc() && at == end ? serial : 0;
+bool HasTakenDeliveryData(const fs::path& gameDir) {
+    std::error_code ec;
+    return fs::is_regular_file(gameDir / kInstalledManifestName, ec) || ReadKeptSerial(gameDir) > 0;
 }
 
-void KeepSerial(const fs::path& gameDir, std::uint64_t serial) {
+namespace {
+
+struct KeptRecord {
+    std::uint64_t serial = 0;
+    int versions = 0;
+};
+
+// "<serial>\n", or "<serial> <versions>\n" where versions is the count of the version list the
+// serial's record names.
+KeptRecord ReadKept(const fs::path& gameDir) {
+    const auto text = ReadSmall(gameDir, kSiteSerialName, 64);
+    if (!text) return {};
+    const char* end = text->data() + text->size();
+    while (end > text->data() && (end[-1] == '\n' || end[-1] == '\r')) --end;
+    KeptRecord kept;
+    auto [at, ec] = std::from_chars(text->data(), end, kept.serial);
+    if (ec != std::errc()) return {};
+    if (at != end) {
+        if (*at != ' ') return {};
+        const auto [versionsEnd, versionsEc] = std::from_chars(at + 1, end, kept.versions);
+        if (versionsEc != std::errc() || versionsEnd != end || kept.versions < 0) return {};
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::uint64_t ReadKeptSerial(const fs::path& gameDir) {
+    return ReadKept(gameDir).serial;
+}
+
+int ReadKeptVersionCount(const fs::path& gameDir) {
+    return ReadKept(gameDir).versions;
+}
+
+void KeepSerial(const fs::path& gameDir, std::uint64_t serial, int versions) {
     if (serial <= ReadKeptSerial(gameDir)) return;
-    WriteWhole(gameDir, kSiteSerialName, std::to_string(serial) + "\n", true);
+    WriteWhole(gameDir, kSiteSerialName,
+               std::to_string(serial) + " " + std::to_string(std::max(0, versions)) + "\n", true);
 }

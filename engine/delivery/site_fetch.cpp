@@ -119,13 +119,15 @@ std::optional<std::string> FetchSiteFile(const SiteAccess& site, const std::stri
 }
 
 std::optional<std::string> FetchSiteRange(const SiteAccess& site, const std::string& path,
-                                          std::uint64_t from, std::uint64_t to) {
+                                          std::uint64_t from, std::uint64_t to,
+                                          const std::function<void(std::size_t)>& onBytes) {
     if (site.flags.Raised()) return std::nullopt;
     try {
         return OnEachServer(site, [&](const std::string& base) {
-            const std::optional<RangedPiece> piece = FetchRange(
-                SiteFileUrl(base, path), from, to, site.userAgent,
-                static_cast<std::size_t>(to - from + 1), site.flags, http::CachePolicy::Allow);
+            const std::optional<RangedPiece> piece =
+                FetchRange(SiteFileUrl(base, path), from, to, site.userAgent,
+                           static_cast<std::size_t>(to - from + 1), site.flags,
+                           http::CachePolicy::Allow, onBytes);
             if (!piece) throw NetworkError("cancelled");
             if (piece->bytes.size() != to - from + 1)
                 throw NetworkError(path + ": the object is shorter than its manifest says");

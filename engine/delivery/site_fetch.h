@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ std::optional<std::string> FetchSiteFile(const SiteAccess& site, const std::stri
                                          http::CachePolicy cache = http::CachePolicy::Bypass);
 
 // Bytes `from` to `to` (inclusive) of "Launcher/<path>", content named by its hash (an object),
-// which any cache on the way may answer. Throws NetworkError once every server
-// has failed; answers nothing when a flag was raised.
+// which any cache on the way may answer. Throws NetworkError once every server has failed;
+// answers nothing when a flag was raised. `onBytes` sees the body's parts as they come (from
+// every server tried).
 std::optional<std::string> FetchSiteRange(const SiteAccess& site, const std::string& path,
-                                          std::uint64_t from, std::uint64_t to);
+                                          std::uint64_t from, std::uint64_t to,
+                                          const std::function<void(std::size_t)>& onBytes = {});

@@ -259,8 +259,7 @@ private:
             }
         }
         kept_.reset();
-        std::error_code ignored;
-        if (size || std::filesystem::exists(partial_.recordPath(), ignored)) partial_.Remove();
+        if (size || ::access(partial_.recordPath().c_str(), F_OK) == 0) partial_.Remove();
     }
 
     void DiscardKeptPart() {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "files/entry_names.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -51,8 +53,7 @@ std::string LocalArchiveName(const std::string& url) {
             name.push_back(last[i]);
         }
     }
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-        return {};
+    std::string why;
+    if (!PlainFileName(name, why)) return {};
     return name;
 }

@@ -14,5 +14,7 @@ std::string PatchUrl(const std::string& baseUrl, const std::string& name);
 
 // The archive's local name: the last component of the URL's path, unescaped, so that the name
 // saved is the name fetched (LocalArchiveName(PatchUrl(b, "x/n")) is "n"). Empty when that is no
-// plain file name (".", "..", a slash or a NUL inside).
+// plain file name by the rules of archive entries (PlainFileName), on every system: a separator
+// of either kind ("..\x.7z"), a drive ("C:x"), ".", "..", a NUL, a name Windows cannot hold or
+// gives to another file, or one of the launcher's own names.
 std::string LocalArchiveName(const std::string& url);

@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/utf8_path.h"
+#include "files/path_inside.h"
 
 std::filesystem::path DownloadFolder(const std::filesystem::path& gameDir) {
     return gameDir / kDownloadFolderName;
@@ -29,7 +30,7 @@ std::filesystem::path EnsureDownloadFolder(const std::filesystem::path& gameDir)
 
 std::filesystem::path DownloadedArchivePath(const std::filesystem::path& gameDir,
                                             const std::string& fileName) {
-    return DownloadFolder(gameDir) / PathFromUtf8(fileName);
+    return PathInside(DownloadFolder(gameDir), fileName);
 }
 
 std::filesystem::path ResumeRecordPath(const std::filesystem::path& partialFile) {

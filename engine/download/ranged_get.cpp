@@ -5,7 +5,8 @@
 
 std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from, std::uint64_t to,
                                       const std::string& userAgent, std::size_t maxBytes,
-                                      const StopFlags& flags, http::CachePolicy cache) {
+                                      const StopFlags& flags, http::CachePolicy cache,
+                                      const std::function<void(std::size_t)>& onBytes) {
     if (to < from) throw NetworkError("an empty byte range");
     RangedPiece piece;
     std::string refusal;
@@ -49,6 +50,7 @@ std::optional<RangedPiece> FetchRange(const std::string& url, std::uint64_t from
                 return false;
             }
             piece.bytes.append(data, size);
+            if (onBytes) onBytes(size);
             return true;
         };
         const TransferResult result = RunTransfer(setup, callbacks);

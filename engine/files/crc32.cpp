@@ -12,6 +12,7 @@
 #include <new>
 
 #include "files/file_in_folder.h"
+#include "files/launcher_names.h"
 
 namespace {
 constexpr std::size_t kBlockSize = 0x100000;
@@ -59,6 +60,7 @@ ChecksumState CCrc32::FileChecksumInFolder(const std::filesystem::path& folder,
                                            const std::string& relative, std::uint32_t& crc,
                                            const std::atomic<bool>* stop) const {
     crc = 0xFFFFFFFFu;
+    if (IsLauncherName(relative)) return ChecksumState::Refused;
     const FolderFile file = OpenFileInFolder(folder, relative);
     if (file.state == FolderFileState::Refused) return ChecksumState::Refused;
     if (file.state == FolderFileState::Missing) return ChecksumState::Unreadable;

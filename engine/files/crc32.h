@@ -26,7 +26,8 @@ public:
                       const std::atomic<bool>* stop = nullptr) const;
 
     // Checksum of the file that `relative` names inside `folder` (see OpenFileInFolder): a name
-    // that leaves the folder or names no regular file is Refused and nothing is read. `crc`
+    // that leaves the folder, names no regular file or one of the launcher's own (see
+    // IsLauncherName) is Refused and nothing is read. `crc`
     // holds 0xFFFFFFFF unless the answer is Done.
     ChecksumState FileChecksumInFolder(const std::filesystem::path& folder,
                                        const std::string& relative, std::uint32_t& crc,

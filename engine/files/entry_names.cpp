@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "files/launcher_names.h"
 #include "files/name_case.h"
 
 bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string& why) {
@@ -55,14 +56,53 @@ bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string
     for (std::size_t start = 0; start < normal.size();) {
         std::size_t end = normal.find('/', start);
         if (end == std::string::npos) end = normal.size();
-        if (const char* problem = WindowsNameProblem({normal.data() + start, end - start})) {
+        const std::string_view component(normal.data() + start, end - start);
+        const char* problem = WindowsNameProblem(component);
+        if (!problem && IsShortNameShape(component))
+            problem = "a name of the shape of a Windows short name (another file's on Windows)";
+        if (problem) {
             why = problem;
             normal.clear();
             return false;
         }
         start = end + 1;
     }
+    if (IsLauncherName(normal)) {
+        why = "a name the launcher keeps for itself";
+        normal.clear();
+        return false;
+    }
     return true;
+}
+
+bool PlainFileName(const std::string& name, std::string& why) {
+    std::string normal;
+    if (!NormaliseEntryName(name, normal, why)) return false;
+    if (normal != name) {
+        why = "not one plain name";
+        return false;
+    }
+    if (normal.find('/') != std::string::npos) {
+        why = "a path, not one plain name";
+        return false;
+    }
+    return true;
+}
+
+bool IsShortNameShape(std::string_view component) {
+    if (component.find('~') == std::string_view::npos) return false;
+    const std::size_t dot = component.find('.');
+    const std::string_view base = component.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
+    // Characters, not bytes: a short name may hold letters of the system's code page.
+    auto characters = [](std::string_view text) {
+        std::size_t count = 0;
+        for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return count;
+    };
+    return !base.empty() && characters(base) <= 8 &&
+           extension.find('.') == std::string_view::npos && characters(extension) <= 3;
 }
 
 const char* WindowsNameProblem(std::string_view component) {
@@ -79,7 +119,9 @@ const char* WindowsNameProblem(std::string_view component) {
     std::string_view base = component.substr(0, component.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     const std::string upper = FoldNameCase(base);
-    static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    // CONIN$ and CONOUT$ open the console, CLOCK$ was the clock device of older systems.
+    static constexpr std::array<std::string_view, 7> kDevices = {
+        "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     for (const std::string_view device : kDevices)
         if (upper == device) return "a device name on Windows (CON, PRN, AUX, NUL, COM1, LPT1...)";
     if (upper.size() >= 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0)) {

@@ -16,14 +16,26 @@ inline constexpr std::size_t kMaxEntryPath = 4095;
 // Writes `raw` in its normal form to `normal`: components joined by one `/` (a `\` separates
 // too), no `.` components, no leading or trailing separator. Answers false, with the reason in
 // `why`, for names that may not be extracted: empty, absolute, with a drive letter, with a `..`
-// component or a NUL byte, too long for the file system, or with a component Windows cannot
-// hold (see WindowsNameProblem). The same archive goes to every player, so these rules hold on
-// every system.
+// component or a NUL byte, too long for the file system, with a component Windows cannot hold
+// (see WindowsNameProblem) or of a short name's shape (see IsShortNameShape), or one of the
+// launcher's own names (see IsLauncherName). The same archive goes to every player, so these
+// rules hold on every system.
 bool NormaliseEntryName(const std::string& raw, std::string& normal, std::string& why);
 
+// Whether `name` is one plain file name by the same rules: a name that NormaliseEntryName takes
+// as it is, with no separator of either kind. Answers false, with the reason in `why`, for
+// anything else ("..\x", "C:x", "a/b", "CON", "game.ver").
+bool PlainFileName(const std::string& name, std::string& why);
+
+// Whether `component` has the shape of a Windows short (8.3) name and holds a '~': at most 8
+// characters, then optionally a dot and at most 3 ("PROGRA~1", "_ZOR~UGP", "DATA~1.TXT"). On
+// Windows such a name can be the short form of another name in its folder (".zorv-downloads"
+// is "_ZOR~UGP" under Wine, "ZORV-D~1" on NTFS): writing to it writes there.
+bool IsShortNameShape(std::string_view component);
+
 // Why Windows cannot create a file or folder named `component` (one name, no separator), or
-// nullptr when it can: a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also with an
-// extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would name an alternate
+// nullptr when it can: a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$,
+// CLOCK$, also with an extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would name an alternate
 // stream), or a character Windows forbids in names (< > " | ? * and control characters).
 const char* WindowsNameProblem(std::string_view component);
 

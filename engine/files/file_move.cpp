@@ -35,6 +35,11 @@ private:
     int fd_;
 };
 
+// The text of a failed move: the player's words for a file another program holds.
+std::string MoveErrorText(int err) {
+    return err == EBUSY ? status::kFileHeld : std::strerror(err);
+}
+
 // Copies all of `in` to `out`; answers 0 or the errno of the failure.
 int CopyBytes(int in, int out) {
     char buffer[1 << 16];
@@ -71,7 +76,7 @@ void CopyIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) 
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(PathFromUtf8(temp).c_str());
-        throw ExtractError(std::strerror(err));
+        throw ExtractError(MoveErrorText(err));
     }
 }
 
@@ -80,7 +85,7 @@ void CopyIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) 
 void MoveFileIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) {
     if (::rename(source.c_str(), target.c_str()) == 0) return;
     const int err = errno;
-    if (err != EXDEV) throw ExtractError(std::strerror(err));
+    if (err != EXDEV) throw ExtractError(MoveErrorText(err));
     CopyIntoPlace(source, target, mode);
     ::unlink(source.c_str());
 }

@@ -1,29 +1,31 @@
 #include "files/name_case.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 namespace {
 
-// The upper case of one code point (itself when it has none, or none that we know).
+struct CaseMapping {
+    std::uint16_t lower;  // a code point with a simple upper-case mapping
+    std::uint16_t upper;  // that mapping
+};
+
+// Every such code point of the Basic Multilingual Plane, sorted.
+constexpr CaseMapping kUpperCase[] = {
+#include "files/name_case_table.inc"
+};
+
+// The simple upper-case mapping of one code point of the Basic Multilingual Plane (itself when
+// it has none). NTFS's upper-case table, written onto each volume when it is formatted, holds
+// this mapping (a volume formatted by an older Windows fewer of its letters): names that fold
+// apart here are two files on every volume.
 char32_t Upper(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 0x20;
-    if (c < 0x80) return c;
-    // Latin-1: à..þ without ÷, and ÿ.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    if (c == 0xFF) return 0x178;
-    // Latin Extended-A: pairs of upper then lower, shifted by one at ĸ and at ŉ.
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-        return c & ~char32_t{1};
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
-    // Latin Extended-B: ơ and ư of Vietnamese.
-    if (c == 0x1A1 || c == 0x1B0) return c - 1;
-    // Greek: α..ω without final sigma, which NTFS keeps apart.
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
-    // Cyrillic: а..я and ѐ..џ.
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-    // Latin Extended Additional (the Vietnamese letters with two marks among them): pairs of
-    // upper then lower, except ẖ..ẟ.
-    if (c >= 0x1E00 && c <= 0x1EFF && !(c >= 0x1E96 && c <= 0x1E9F)) return c & ~char32_t{1};
-    return c;
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 0x20 : c;
+    const auto found =
+        std::lower_bound(std::begin(kUpperCase), std::end(kUpperCase), c,
+                         [](const CaseMapping& m, char32_t code) { return m.lower < code; });
+    return found != std::end(kUpperCase) && found->lower == c ? found->upper : c;
 }
 
 void Append(std::string& out, char32_t c) {

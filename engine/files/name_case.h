@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// `name` (UTF-8) with every letter in its upper case, as NTFS's own table maps it for the Latin
-// (Vietnamese included), Greek and Cyrillic alphabets. Bytes that are no valid UTF-8 stay as they
-// are.
+// `name` (UTF-8) with every letter of the Basic Multilingual Plane in its upper case by Unicode's
+// simple mapping, which is what NTFS's own table holds (generated into name_case_table.inc by
+// make_name_case_table.py). Letters beyond that plane (two UTF-16 units, which NTFS never folds)
+// and bytes that are no valid UTF-8 stay as they are.
 std::string FoldNameCase(std::string_view name);

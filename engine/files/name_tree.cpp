@@ -65,8 +65,8 @@ void NameTree::Grow() {
 
 NameTree::Node NameTree::Add(Node parent, std::string_view name, std::string_view folded,
                              Kind kind) {
-    constexpr std::size_t kMaxPart = std::numeric_limits<std::uint8_t>::max();
-    if (name.size() > kMaxPart || folded.size() > kMaxPart ||
+    if (name.size() > std::numeric_limits<std::uint8_t>::max() ||
+        folded.size() > std::numeric_limits<std::uint16_t>::max() ||
         text_.size() + name.size() + folded.size() > std::numeric_limits<std::uint32_t>::max() ||
         nodes_.size() >= kNone / 2)
         return kNone;
@@ -76,7 +76,7 @@ NameTree::Node NameTree::Add(Node parent, std::string_view name, std::string_vie
     e.parent = parent;
     e.text = static_cast<std::uint32_t>(text_.size());
     e.nameSize = static_cast<std::uint8_t>(name.size());
-    e.foldedSize = static_cast<std::uint8_t>(folded.size());
+    e.foldedSize = static_cast<std::uint16_t>(folded.size());
     e.kind = kind;
     text_ += name;
     text_ += folded;

@@ -24,8 +24,8 @@ public:
     // The child of `parent` whose name folds to `folded`, or kNone.
     Node Find(Node parent, std::string_view folded) const;
     // A new child of `parent` (which has none folding to `folded`) spelled `name`; kNone for a
-    // name or folded name longer than 255 bytes, and when the tree would pass its limit of 4 GiB
-    // of names or 2 billion nodes.
+    // name longer than 255 bytes (a folded one than 65535), and when the tree would pass its
+    // limit of 4 GiB of names or 2 billion nodes.
     Node Add(Node parent, std::string_view name, std::string_view folded, Kind kind);
 
     // The nodes, the root included: node n < Size() is a parent only of nodes after it.
@@ -39,9 +39,9 @@ public:
 private:
     struct Entry {
         Node parent = kNone;
-        std::uint32_t text = 0;  // its name then its folded name, in text_
+        std::uint32_t text = 0;        // its name then its folded name, in text_
+        std::uint16_t foldedSize = 0;  // folding may make a name longer
         std::uint8_t nameSize = 0;
-        std::uint8_t foldedSize = 0;
         Kind kind = Kind::Implied;
     };
 

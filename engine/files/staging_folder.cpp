@@ -6,10 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/utf8_path.h"
+#include "platform/long_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -53,14 +54,14 @@ bool RemoveTree(const fs::path& path, std::string& why) {
             if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
             ::close(fd);
         }
-        std::error_code ec;
-        for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator();
-             it.increment(ec)) {
+        std::vector<fs::path> names;
+        const int err = FolderNames(path, names);  // whole, however deep the folder lies
+        for (const fs::path& name : names) {
             std::string inner;
-            if (!RemoveTree(it->path(), inner) && why.empty())
-                why = Utf8FromPath(it->path().filename()) + ": " + inner;
+            if (!RemoveTree(path / name, inner) && why.empty())
+                why = Utf8FromPath(name) + ": " + inner;
         }
-        if (ec && why.empty()) why = ec.message();
+        if (err && why.empty()) why = std::strerror(err);
     }
     if (::remove(path.c_str()) != 0) {
         if (why.empty()) why = std::strerror(errno);
@@ -70,11 +71,14 @@ bool RemoveTree(const fs::path& path, std::string& why) {
 }
 
 void RemoveStagingLeftovers(const fs::path& gameDir) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(gameDir, ec)) {
-        if (Utf8FromPath(entry.path().filename()).rfind(kStagingPrefix, 0) != 0) continue;
-        if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;  // ours are real folders
+    std::vector<fs::path> names;
+    FolderNames(gameDir, names);
+    for (const fs::path& name : names) {
+        if (Utf8FromPath(name).rfind(kStagingPrefix, 0) != 0) continue;
+        struct stat st {};
+        const fs::path path = gameDir / name;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // real folders
         std::string ignored;
-        RemoveTree(entry.path(), ignored);
+        RemoveTree(path, ignored);
     }
 }

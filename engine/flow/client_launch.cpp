@@ -42,8 +42,8 @@ LaunchOutcome LaunchClient(const std::filesystem::path& gameDir, const std::stri
                            const std::string& stamp, const std::string& runner) {
     // One command line, exactly the one built here, as the client has always been given it.
     const std::filesystem::path client = gameDir / kClientFileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(client, error)) return LaunchOutcome::Failed;
+    struct stat st {};
+    if (::stat(client.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return LaunchOutcome::Failed;
     const std::string line = std::string(kClientFileName) + " " + argument + " " + stamp;
     const bool started = runner.empty() ? StartDetachedProcess(client, line, gameDir)
                                         : StartDetachedProcess({}, runner + " " + line, gameDir);

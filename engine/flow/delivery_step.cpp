@@ -1,6 +1,6 @@
 #include "flow/delivery_step.h"
 
-#include <chrono>
+#include <atomic>
 
 #include "base/errors.h"
 #include "delivery/delivery_apply.h"
@@ -8,9 +8,9 @@
 #include "download/download_texts.h"
 #include "flow/delivery_site.h"
 #include "flow/delivery_texts.h"
+#include "flow/failure_text.h"
 #include "flow/patch_step.h"
-#include "flow/progress_line.h"
-#include "flow/speed_meter.h"
+#include "flow/run_progress.h"
 #include "flow/status_texts.h"
 #include "lists/launcher_state.h"
 
@@ -22,9 +22,10 @@ struct PlayReenabler {
     ~PlayReenabler() { ui->SetPlayEnabled(true); }
 };
 
-DeliveryOutcome Fail(const UpdateContext& ctx, const std::string& text, bool network) {
-    ctx.ui->SetStatusText(ShortenStatusError(text));
+DeliveryOutcome Fail(const UpdateContext& ctx, const FailureText& text, bool network) {
+    ctx.ui->SetFailureText(ShortenStatusError(text.sentence), text.detail);
     if (network) ctx.ui->SetCloseCaption(status::kCloseAfterError);
+    ctx.ui->SetProgressPos(0);
     ctx.ui->SetPlayEnabled(true);
     g_bUpdating = false;
     return DeliveryOutcome::Failed;
@@ -46,42 +47,31 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
                           const Manifest& manifest, const std::string& text,
                           const DeliveryPlan& plan) {
     UpdateUi& ui = *ctx.ui;
-    SpeedMeter speed;
-    speed.Start(std::chrono::steady_clock::now(), 0);
-    // The whole grows when bytes must come again (a delta that gave way to its object): the
-    // bar's range follows it.
-    std::uint64_t barTotal = plan.downloadBytes;
-    int shift = ProgressBarShift(barTotal);
-    ui.SetProgressRange(ProgressBarValue(barTotal, shift));
+    // One line for the whole run, under the version it brings the folder to.
+    RunProgress progress(ui, RunProgressName(manifest.version), ctx.retry.timeScale);
+    progress.Begin(plan.downloadBytes);
+    std::atomic<bool> bytesCame{false};  // a lost connection, rather than a server never reached
     DeliveryEvents events;
     const auto paused = [&] { return ctx.pause && ctx.pause->load(); };
-    events.onProgress = [&](const std::string& path, std::uint64_t done, std::uint64_t total) {
-        speed.Add(std::chrono::steady_clock::now(), done);
+    events.onProgress = [&](const std::string&, std::uint64_t done, std::uint64_t total) {
+        if (done > 0) bytesCame = true;
         if (paused()) {  // the line stays on the pause until the downloads go on
-            ui.SetStatusText(status::kPaused);
+            progress.Paused();
             return;
         }
-        const std::string name = path.substr(path.rfind('/') + 1);
-        if (total != barTotal) {
-            barTotal = total;
-            shift = ProgressBarShift(total);
-            ui.SetProgressRange(ProgressBarValue(total, shift));
-        }
-        ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(ProgressLineAtSpeed(DisplayName(ArchiveDisplayName(name)), done, total,
-                                             speed.BytesPerSecond()));
+        progress.Bytes(done, total);
     };
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
-        ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));
+        progress.RetryWait(seconds, nextTry, maxTries, busy);
     };
     events.onPaused = [&] {
-        if (paused()) ui.SetStatusText(status::kPaused);
+        if (paused()) progress.Paused();
     };
     try {
         const ApplyResult result = ApplyDelivery(ctx.gameDir, manifest, plan, site, events);
         if (result == ApplyResult::Cancelled) {
             ui.SetStatusText(status::kCancelled);
-            ui.SetProgressPos(0);
+            progress.End();
             g_bUpdating = false;
             return DeliveryOutcome::Cancelled;
         }
@@ -89,25 +79,33 @@ DeliveryOutcome ApplyPlan(const UpdateContext& ctx, const SiteAccess& site,
     } catch (const NetworkError& e) {
         if (site.flags.Raised()) {
             ui.SetStatusText(status::kCancelled);
-            ui.SetProgressPos(0);
+            progress.End();
             g_bUpdating = false;
             return DeliveryOutcome::Cancelled;
         }
-        return Fail(ctx, e.what(), true);
+        return Fail(ctx, NetworkFailure(e.what(), bytesCame), true);
     } catch (const FileError& e) {
-        return Fail(ctx, std::string(status::kFileWriteFailed) + " " + e.what(), false);
+        return Fail(ctx, FileFailure(e.what(), status::kFileWriteFailed), false);
     } catch (const std::exception& e) {
-        return Fail(ctx, std::string(status::kExtractFailed) + ": " + e.what(), false);
+        return Fail(ctx, FileFailure(e.what(), status::kExtractFailed), false);
     }
-    ui.SetProgressPos(0);
+    progress.End();
     return DeliveryOutcome::Installed;
 }
 
-DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed, int count) {
+DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed) {
     UpdateUi& ui = *ctx.ui;
     const SiteAccess site = DeliveryAccess(ctx);
     try {
-        const std::optional<SiteRecord> record = CheckSiteRecord(ctx, site);
+        const CheckedRecord checked = CheckSiteRecord(ctx, site);
+        if (checked.lagging) {
+            if (installed < ReadKeptVersionCount(ctx.gameDir))
+                return Fail(ctx, {status::kServerLaggingTryLater, ""}, true);
+            ui.SetStatusText(status::kServerLagging);
+            return DeliveryOutcome::Lagging;
+        }
+        const std::optional<SiteRecord>& record = checked.record;
+        const int count = ListedVersionCount();
         if (!record || record->manifestVersion != count || installed >= count)
             return DeliveryOutcome::NotOffered;
         g_bUpdating = true;
@@ -131,11 +129,11 @@ DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed, int count) 
         g_bUpdating = false;
         return outcome;
     } catch (const DeliveryRefused& e) {
-        return Fail(ctx, e.what(), false);
+        return Fail(ctx, {e.what(), ""}, false);
     } catch (const NetworkError& e) {
         if (site.flags.Raised()) return DeliveryOutcome::Cancelled;
-        return Fail(ctx, e.what(), true);
+        return Fail(ctx, NetworkFailure(e.what(), false), true);
     } catch (const FileError& e) {
-        return Fail(ctx, std::string(status::kFileWriteFailed) + " " + e.what(), false);
+        return Fail(ctx, FileFailure(e.what(), status::kFileWriteFailed), false);
     }
 }

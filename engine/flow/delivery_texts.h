@@ -6,6 +6,14 @@ namespace status {
 inline constexpr const char* kCheckingFiles = "Đang kiểm tra tập tin game...";
 inline constexpr const char* kRollbackRefused =
     "Máy chủ cập nhật trả về dữ liệu cũ hơn dữ liệu đã nhận trước đây, không cập nhật";
+// Every server answers an older site than the folder has taken (a mirror or a cache behind):
+// nothing is installed, the game starts as it is.
+inline constexpr const char* kServerLagging =
+    "Máy chủ cập nhật đang được cập nhật, tạm thời vào game với bản đã cài";
+// The same, when the run cannot go on without an up-to-date server (a folder that has not
+// installed every version it learnt of, a repair without the folder's own manifest).
+inline constexpr const char* kServerLaggingTryLater =
+    "Máy chủ cập nhật đang được cập nhật, vui lòng thử lại sau";
 inline constexpr const char* kRecordStale =
     "Cảnh báo: dữ liệu cập nhật trên máy chủ đã lâu không được làm mới";
 inline constexpr const char* kListNotInRecord =

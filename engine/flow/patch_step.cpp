@@ -1,10 +1,9 @@
 #include "flow/patch_step.h"
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
-#include <string_view>
-#include <vector>
 
 #include "base/errors.h"
 #include "base/utf8_path.h"
@@ -13,8 +12,10 @@
 #include "download/download_folder.h"
 #include "download/download_texts.h"
 #include "download/ranged_get.h"
+#include "files/path_inside.h"
+#include "flow/failure_text.h"
 #include "flow/progress_line.h"
-#include "flow/speed_meter.h"
+#include "flow/run_progress.h"
 #include "flow/status_texts.h"
 #include "install/archive_extract.h"
 #include "install/staged_archive.h"
@@ -44,61 +45,17 @@ struct PlayReenabler {
 
 }  // namespace
 
-namespace {
-
-// The bytes of the character that `lead` starts, and the UTF-16 units it takes.
-std::size_t CharBytes(char lead) {
-    const auto b = static_cast<unsigned char>(lead);
-    return b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-}
-
-std::size_t CharUnits(char lead) {
-    return CharBytes(lead) == 4 ? 2 : 1;
-}
-
-// `text` as it is while it takes at most `units` UTF-16 units; else the first and the last
-// `units / 2` of them around an ellipsis, never cutting a character.
-std::string ElideMiddle(std::string_view text, std::size_t units) {
-    std::vector<std::size_t> starts;  // of the characters
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < text.size(); i += CharBytes(text[i])) {
-        starts.push_back(i);
-        total += CharUnits(text[i]);
-    }
-    if (total <= units) return std::string(text);
-    std::size_t head = 0, headUnits = 0;
-    while (head < starts.size() && headUnits + CharUnits(text[starts[head]]) <= units / 2)
-        headUnits += CharUnits(text[starts[head++]]);
-    std::size_t tail = starts.size(), tailUnits = 0;
-    while (tail > head && tailUnits + CharUnits(text[starts[tail - 1]]) <= units / 2)
-        tailUnits += CharUnits(text[starts[--tail]]);
-    const std::size_t headEnd = head < starts.size() ? starts[head] : text.size();
-    const std::size_t tailStart = tail < starts.size() ? starts[tail] : text.size();
-    return std::string(text.substr(0, headEnd)) + "\u2026" + std::string(text.substr(tailStart));
-}
-
-}  // namespace
-
 std::string ShortenStatusError(const std::string& text) {
     constexpr std::size_t kMaxUnits = 255;  // UTF-16 units, as the status line counts them
-    // A long path (a word holding a '/', up to 4095 bytes) keeps its start and its end, so that
-    // what the text says after it still shows.
-    constexpr std::size_t kMaxPathUnits = 100;
-    std::string shown;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        const std::string_view word = std::string_view(text).substr(start, end - start);
-        shown += word.find('/') != std::string_view::npos ? ElideMiddle(word, kMaxPathUnits)
-                                                          : std::string(word);
-        if (end < text.size()) shown += ' ';
-        start = end + 1;
-    }
     std::size_t units = 0;
-    for (std::size_t i = 0; i < shown.size(); i += CharBytes(shown[i])) {
-        units += CharUnits(shown[i]);
-        if (units > kMaxUnits) return shown.substr(0, i);
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        units += length == 4 ? 2 : 1;
+        if (units > kMaxUnits) return text.substr(0, i);
+        i += length;
     }
-    return shown;
+    return text;
 }
 
 std::u16string ArchiveDisplayName(const std::string& fileName) {
@@ -115,40 +72,35 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     const std::string& url = ctx.url;
     ui.SetStatusText(status::kConnecting);
 
-    auto fail = [&](const std::string& text, bool networkError) {
-        ui.SetStatusText(ShortenStatusError(text));
+    const std::string fileName = LocalArchiveName(url);
+    if (fileName.empty()) {
+        ui.SetFailureText(status::kBadArchiveName, url);
+        g_bUpdating = false;
+        return PatchOutcome::Failed;
+    }
+    // The bytes of the last seconds spent downloading, from the start of each transfer.
+    RunProgress progress(ui, DisplayName(ArchiveDisplayName(fileName)), ctx.retry.timeScale);
+    bool bytesCame = false;  // a lost connection, rather than a server never reached
+    auto fail = [&](const FailureText& text, bool networkError) {
+        ui.SetFailureText(ShortenStatusError(text.sentence), text.detail);
         if (networkError) ui.SetCloseCaption(status::kCloseAfterError);
+        progress.End();
         g_bUpdating = false;
         return PatchOutcome::Failed;
     };
 
-    const std::string fileName = LocalArchiveName(url);
-    if (fileName.empty()) return fail(std::string(status::kBadArchiveName) + ": " + url, false);
-    const std::u16string display = DisplayName(ArchiveDisplayName(fileName));
-
-    std::uint64_t size = 0;
-    int shift = 0;
-    SpeedMeter speed;  // the bytes of the last seconds, from the start of each transfer
     DownloadEvents events;
-    events.onSize = [&](std::uint64_t announced) {
-        size = announced;
-        shift = ProgressBarShift(size);
-        ui.SetProgressRange(ProgressBarValue(size, shift));
-    };
-    events.onStart = [&](std::uint64_t from) {
-        speed.Start(std::chrono::steady_clock::now(), from);
-    };
+    events.onSize = [&](std::uint64_t announced) { progress.Begin(announced); };
+    events.onStart = [&](std::uint64_t from) { progress.Start(from); };
     events.onProgress = [&](std::uint64_t done) {
-        speed.Add(std::chrono::steady_clock::now(), done);
-        ui.SetProgressPos(ProgressBarValue(done, shift));
-        ui.SetStatusText(ProgressLineAtSpeed(display, done, size, speed.BytesPerSecond()));
+        bytesCame = true;
+        progress.Bytes(done);
     };
-    // The bar keeps its place while paused.
-    events.onPaused = [&](std::uint64_t) { ui.SetStatusText(status::kPaused); };
-    events.onResumed = [&] { ui.SetStatusText(status::kResuming); };
-    // The bar keeps its place while a retry waits; only the line says so.
+    // The bar keeps its place while paused, and while a retry waits: only the line says so.
+    events.onPaused = [&](std::uint64_t) { progress.Paused(); };
+    events.onResumed = [&] { progress.Resumed(); };
     events.onRetryWait = [&](double seconds, int nextTry, int maxTries, bool busy) {
-        ui.SetStatusText(status::RetryWaitText(seconds, nextTry, maxTries, busy));
+        progress.RetryWait(seconds, nextTry, maxTries, busy);
     };
     events.onAddress = [&](std::size_t index) { ui.SetStatusText(status::MirrorText(index)); };
 
@@ -166,12 +118,11 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
     request.stop = ctx.stop;
     request.pause = ctx.pause;
     request.retry = ctx.retry;
-    std::error_code ignored;
     // Downloads and installs; a resumed archive that does not read back sound is fetched whole
     // once more before the step fails.
     for (int round = 0;; ++round) {
         try {
-            request.file = EnsureDownloadFolder(ctx.gameDir) / PathFromUtf8(fileName);
+            request.file = PathInside(EnsureDownloadFolder(ctx.gameDir), fileName);
             request.resume = round == 0;
             // With publisher keys, the archive is hashed as it arrives and used only when signed.
             ArchiveSignatureCheck signature(ctx.publisherKeys, fileName, request.urls,
@@ -193,17 +144,17 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
                 ui.SetStatusText(status::kCancelled);
                 // The Close handler has set the bar to 0; a position still queued must not
                 // follow.
-                ui.SetProgressPos(0);
+                progress.End();
                 g_bUpdating = false;
                 return PatchOutcome::Cancelled;
             }
             const SignatureStatus verdict = signature.Check();
             if (verdict != SignatureStatus::Good) {
-                std::filesystem::remove(request.file, ignored);
+                ::unlink(request.file.c_str());
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);
                 // The kept part may be what was changed: the archive is fetched whole once more.
                 if (verdict == SignatureStatus::Mismatch && outcome.resumed && round == 0) continue;
-                return fail(signature.RefusalText(verdict), false);
+                return fail({signature.RefusalText(verdict), ""}, false);
             }
             ui.SetStatusText(status::kDownloaded);
             ui.SetStatusText(status::kExtracting);
@@ -213,23 +164,23 @@ PatchOutcome DownloadAndInstall(const PatchContext& ctx) {
                 else
                     ExtractArchive(request.file, ctx.gameDir, ctx.stop);
             } catch (const std::exception& e) {
-                std::filesystem::remove(request.file, ignored);
+                ::unlink(request.file.c_str());
                 RemoveDownloadFolderIfEmpty(ctx.gameDir);
                 if (outcome.resumed && round == 0) continue;
-                return fail(std::string(status::kExtractFailed) + ": " + e.what(), false);
+                return fail(FileFailure(e.what(), status::kExtractFailed), false);
             }
         } catch (const NoSpaceError& e) {
-            return fail(status::NoSpaceText(e.needed, e.available), false);
+            return fail({status::NoSpaceText(e.needed, e.available), e.what()}, false);
         } catch (const NetworkError& e) {
-            return fail(e.what(), true);
+            return fail(NetworkFailure(e.what(), bytesCame), true);
         } catch (const FileError& e) {
             RemoveDownloadFolderIfEmpty(ctx.gameDir);
-            return fail(std::string(status::kFileWriteFailed) + " " + e.what(), false);
+            return fail(FileFailure(e.what(), status::kFileWriteFailed), false);
         }
         break;
     }
     ui.SetStatusText(status::kExtracted);
-    std::filesystem::remove(request.file, ignored);
+    ::unlink(request.file.c_str());
     RemoveDownloadFolderIfEmpty(ctx.gameDir);
     ui.SetStatusText(status::kPatchDone);
     g_bUpdating = false;

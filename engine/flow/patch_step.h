@@ -31,9 +31,7 @@ enum class PatchOutcome { Installed, Cancelled, Failed };
 // Never throws: every failure ends on the status line.
 PatchOutcome DownloadAndInstall(const PatchContext& ctx);
 
-// An error text cut to at most 255 characters for the status line, never inside a character; a
-// path longer than 100 characters in it shows its first and last 50 around an ellipsis ("…"),
-// so that the reason after it stays on the line.
+// An error text cut to at most 255 characters for the status line, never inside a character.
 std::string ShortenStatusError(const std::string& text);
 
 // The archive's name as the progress line shows it: its UTF-8 decoded, or its bytes one for one

@@ -7,6 +7,7 @@
 #include "flow/delivery_site.h"
 #include "flow/delivery_step.h"
 #include "flow/delivery_texts.h"
+#include "flow/failure_text.h"
 #include "flow/patch_step.h"
 #include "flow/status_texts.h"
 #include "flow/version_file.h"
@@ -27,12 +28,18 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
     const SiteAccess site = DeliveryAccess(ctx);
     const int installed = VersionNumber(ReadInstalledVersion(ctx.gameDir));
     try {
-        const std::optional<SiteRecord> record = CheckSiteRecord(ctx, site);
+        const CheckedRecord checked = CheckSiteRecord(ctx, site);
+        const std::optional<SiteRecord>& record = checked.record;
         // The installed manifest as the folder kept it, else the site's of that version.
         std::optional<LoadedManifest> manifest;
         if (auto kept = ReadInstalledManifest(ctx.gameDir); kept && kept->version == installed) {
             manifest.emplace();
             manifest->manifest = std::move(*kept);
+        }
+        // A site behind the folder's is no source of a manifest; the folder's own still serves.
+        if (!manifest && checked.lagging) {
+            ui.SetStatusText(status::kServerLaggingTryLater);
+            return FlowResult::Failed;
         }
         if (!manifest && installed > 0) {
             const bool pinned = record && record->manifestVersion == installed;
@@ -78,10 +85,12 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
         ui.SetStatusText(ShortenStatusError(e.what()));
     } catch (const NetworkError& e) {
         if (site.flags.Raised()) return FlowResult::Cancelled;
-        ui.SetStatusText(ShortenStatusError(e.what()));
+        const FailureText text = NetworkFailure(e.what(), false);
+        ui.SetFailureText(text.sentence, text.detail);
     } catch (const FileError& e) {
-        ui.SetStatusText(
-            ShortenStatusError(std::string(status::kFileWriteFailed) + " " + e.what()));
+        const FailureText text = FileFailure(e.what(), status::kFileWriteFailed);
+        ui.SetFailureText(text.sentence, text.detail);
     }
+    ui.SetProgressPos(0);
     return FlowResult::Failed;
 }

@@ -27,4 +27,13 @@ inline constexpr const char* kBadArchiveName = "Tên tập tin cập nhật khô
 inline constexpr const char* kServerIncomplete =
     "Thông tin máy chủ không đầy đủ, vui lòng chọn máy chủ khác";
 inline constexpr const char* kVersionNotSaved = "Không thể ghi tập tin game.ver";
+// A failed run's last line, in the player's words (the technical text goes to the tooltip).
+inline constexpr const char* kServerUnreachable =
+    "Không thể kết nối tới máy chủ cập nhật, vui lòng thử lại sau";
+inline constexpr const char* kConnectionLost = "Mất kết nối tới máy chủ cập nhật, vui lòng thử lại";
+inline constexpr const char* kServerFailed =
+    "Máy chủ cập nhật đang gặp sự cố, vui lòng thử lại sau";
+inline constexpr const char* kDiskFull = "Ổ đĩa đã đầy, vui lòng giải phóng dung lượng rồi thử lại";
+inline constexpr const char* kFileHeld =
+    "Tập tin game đang bị chương trình khác giữ, vui lòng đóng nó rồi thử lại";
 }  // namespace status

@@ -4,6 +4,7 @@
 
 #include "files/crc32.h"
 #include "flow/client_launch.h"
+#include "flow/delivery_site.h"
 #include "flow/delivery_step.h"
 #include "flow/patch_step.h"
 #include "flow/repair_flow.h"
@@ -73,11 +74,19 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
 
     // Version patches, from the installed count to the end of the list.
     const int installed = std::max(0, VersionNumber(ReadInstalledVersion(ctx.gameDir)));
-    const int count = std::min(g_nVersionQuotes, kVersionQuoteSlots) / 2;
     // The site's delivery data, when it offers a manifest for the newest version.
     int next = installed;
-    switch (RunDelivery(ctx, installed, count)) {
+    // Every server is behind the folder: their lists are older than the ones the folder took, so
+    // nothing they name is fetched (a version patch, a file check's or an item table's archive
+    // would take files back); the game starts with the chosen server's launch argument.
+    bool lagging = false;
+    const DeliveryOutcome delivery = RunDelivery(ctx, installed);
+    const int count = ListedVersionCount();
+    switch (delivery) {
         case DeliveryOutcome::NotOffered:
+            break;
+        case DeliveryOutcome::Lagging:
+            lagging = true;
             break;
         case DeliveryOutcome::Installed:
             if (!WriteInstalledVersion(ctx.gameDir, count)) {
@@ -91,7 +100,7 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
         case DeliveryOutcome::Failed:
             return FlowResult::Failed;
     }
-    for (int v = next; v < count; ++v) {
+    for (int v = next; v < count && !lagging; ++v) {
         if (Stopped(ctx)) return FlowResult::Cancelled;
         std::string name;
         GetQuotedField(g_strVersionList, g_anVersionQuotes, 2 * v, name);
@@ -104,7 +113,7 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     }
 
     // File checks: every complete entry whose file is missing or differs.
-    for (int e = 0; e < kIpQuoteSlots / 6; ++e) {
+    for (int e = 0; e < kIpQuoteSlots / 6 && !lagging; ++e) {
         if (Stopped(ctx)) return FlowResult::Cancelled;
         if (!RecordComplete(g_anIpQuotes, 6 * e, 6)) continue;
         std::string path, checksum, archive;
@@ -138,7 +147,8 @@ FlowResult UpdateThreadProc(const UpdateContext& ctx) {
     GetQuotedField(g_strServerList, g_anServerQuotes, first + 4, launchArgument);
     GetQuotedField(g_strServerList, g_anServerQuotes, first + 6, itemArchive);
     g_strPatchUrl = PatchUrl(ctx.baseUrl, ToUtf8(itemArchive));
-    if (!FileMatches(crc32, ctx.gameDir / kItemTablePath, ToUtf8(itemChecksum), ctx.stop)) {
+    if (!lagging &&
+        !FileMatches(crc32, ctx.gameDir / kItemTablePath, ToUtf8(itemChecksum), ctx.stop)) {
         if (Stopped(ctx)) return FlowResult::Cancelled;
         const PatchOutcome outcome = RunPatch(ctx, ToUtf8(itemArchive));
         if (outcome != PatchOutcome::Installed) return ResultOf(ctx, outcome);

@@ -10,7 +10,12 @@ public:
     virtual ~UpdateUi() = default;
 
     virtual void SetStatusText(const std::string& utf8) = 0;  // the status line
-    virtual void SetProgressRange(int upper) = 0;             // lower end is always 0
+    // A run failed: `sentence` (the player's words) on the status line, `detail` (the technical
+    // text) where the player can look it up. A face without a tooltip shows both.
+    virtual void SetFailureText(const std::string& sentence, const std::string& detail) {
+        SetStatusText(detail.empty() ? sentence : sentence + " (" + detail + ")");
+    }
+    virtual void SetProgressRange(int upper) = 0;  // lower end is always 0
     virtual void SetProgressPos(int pos) = 0;
     virtual void SetPlayEnabled(bool enabled) = 0;
     virtual void SetCloseCaption(const std::string& utf8) = 0;

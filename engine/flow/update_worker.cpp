@@ -9,6 +9,9 @@ class UpdateWorker::PlayGate : public UpdateUi {
 public:
     PlayGate(UpdateUi& ui, const std::atomic<bool>& stop) : ui_(ui), stop_(stop) {}
     void SetStatusText(const std::string& utf8) override { ui_.SetStatusText(utf8); }
+    void SetFailureText(const std::string& sentence, const std::string& detail) override {
+        ui_.SetFailureText(sentence, detail);
+    }
     void SetProgressRange(int upper) override { ui_.SetProgressRange(upper); }
     void SetProgressPos(int pos) override { ui_.SetProgressPos(pos); }
     void SetPlayEnabled(bool enabled) override {

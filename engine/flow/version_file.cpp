@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/long_paths.h"
+
 namespace {
 // Longest word that can be a version number: an int with its sign.
 constexpr std::size_t kMaxVersionWord = 11;
@@ -15,7 +17,7 @@ constexpr std::size_t kMaxVersionWord = 11;
 
 std::string ReadInstalledVersion(const std::filesystem::path& gameDir) {
     const auto path = gameDir / kVersionFileName;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(SystemPath(path), std::ios::binary);
     if (!in) {
         WriteInstalledVersion(gameDir, 0);
         return "0";

@@ -10,11 +10,13 @@
 #include "base/utf8_path.h"
 #include "base/utf8_thread_locale.h"
 #include "files/free_space_check.h"
+#include "files/path_inside.h"
 #include "files/staging_folder.h"
 #include "install/entry_list_check.h"
 #include "install/staged_archive.h"
 #include "install/staged_install.h"
 #include "install/staging_writer.h"
+#include "platform/long_paths.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/sevenzip_index.h"
 
@@ -66,9 +68,17 @@ archive_entry* NextHeader(archive* reader) {
 // 7-Zip and bsdtar write it.
 ListedEntry Listed(archive_entry* entry) {
     ListedEntry listed;
-    const char* name = archive_entry_pathname(entry);
+#ifdef _WIN32
+    // From its UTF-16 form: the narrow one is in the ANSI code page, which cannot hold most
+    // names outside ASCII.
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (!wide) throw ExtractError("an entry's name cannot be read");
+    listed.rawName = Utf8FromPath(fs::path(wide));
+#else
+    const char* name = archive_entry_pathname(entry);  // the thread's locale is UTF-8
     if (!name) throw ExtractError("an entry's name cannot be read");
     listed.rawName = name;
+#endif
     listed.encrypted = archive_entry_is_encrypted(entry);
     listed.size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
                       ? static_cast<std::uint64_t>(archive_entry_size(entry))
@@ -136,9 +146,9 @@ void StageEntries(const fs::path& archivePath, const std::vector<PlannedEntry>& 
 
 #ifdef _WIN32
         archive_entry_copy_pathname_w(entry,
-                                      (staging / PathFromUtf8(plan.name)).c_str());  // UTF-16 there
+                                      PathInside(staging, plan.name).c_str());  // UTF-16 there
 #else
-        const std::string stagedPath = (staging / plan.name).string();
+        const std::string stagedPath = PathInside(staging, plan.name).string();
         archive_entry_set_pathname(entry, stagedPath.c_str());
 #endif
         // The staged copy is written for this process alone; the final bits are set before the
@@ -175,7 +185,7 @@ void ExtractArchive(const fs::path& archivePath, const fs::path& gameDir,
                     const std::atomic<bool>* stop) {
     Utf8ThreadLocale utf8;
     std::error_code ec;
-    const fs::path realGameDir = fs::canonical(gameDir, ec);
+    const fs::path realGameDir = RealPath(gameDir, ec);
     if (ec) throw ExtractError(Utf8FromPath(gameDir) + ": " + ec.message());
 
     // Our own reader first: it decodes on every core. libarchive reads what it does not decode.

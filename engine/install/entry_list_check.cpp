@@ -7,18 +7,6 @@
 #include "files/process_umask.h"
 #include "install/archive_extract.h"
 
-namespace {
-
-// Names in the game folder that belong to the launcher itself: the run lock, the download
-// folder and staging folders. No archive may write there.
-bool IsLauncherName(const std::string& normal) {
-    const std::string first = normal.substr(0, normal.find('/'));
-    return first == ".zorv-lock" || first == ".zorv-downloads" ||
-           first.rfind(".zorv-staging-", 0) == 0;
-}
-
-}  // namespace
-
 EntryListCheck::EntryListCheck() : umask_(ProcessUmask()) {}
 
 const PlannedEntry& EntryListCheck::Add(const ListedEntry& entry) {
@@ -27,7 +15,6 @@ const PlannedEntry& EntryListCheck::Add(const ListedEntry& entry) {
     if (!NormaliseEntryName(entry.rawName, planned.name, why))
         throw ExtractError(entry.rawName + ": " + why);
     const std::string& name = planned.name;
-    if (IsLauncherName(name)) throw ExtractError(name + ": a name the launcher keeps for itself");
     if (entry.encrypted) throw ExtractError(name + ": encrypted entries are not supported");
     if (entry.kind == ListedKind::Link || entry.kind == ListedKind::Other)
         throw ExtractError(name + ": links and special files are not installed");

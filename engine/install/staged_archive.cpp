@@ -10,6 +10,7 @@
 #include "files/staging_folder.h"
 #include "install/archive_extract.h"
 #include "install/staged_install.h"
+#include "platform/long_paths.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/header_reader.h"
 #include "sevenzip/sevenzip_extract.h"
@@ -52,7 +53,7 @@ ListedEntry Listed(const sevenzip::Entry& entry) {
 
 fs::path RealGameDir(const fs::path& gameDir) {
     std::error_code ec;
-    fs::path real = fs::canonical(gameDir, ec);
+    fs::path real = RealPath(gameDir, ec);
     if (ec) throw ExtractError(Utf8FromPath(gameDir) + ": " + ec.message());
     return real;
 }

@@ -14,7 +14,9 @@
 #include "base/utf8_path.h"
 #include "files/file_move.h"
 #include "files/name_tree.h"
+#include "files/path_inside.h"
 #include "install/archive_extract.h"
+#include "platform/long_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -38,10 +40,10 @@ void CheckParents(const fs::path& root, const fs::path& rel) {
 }
 
 void CheckPlace(const fs::path& gameDir, const PlannedEntry& entry) {
-    const fs::path rel = PathFromUtf8(entry.name);
-    CheckParents(gameDir, rel);
+    const fs::path target = PathInside(gameDir, entry.name);
+    CheckParents(gameDir, PathFromUtf8(entry.name));
     struct stat st {};
-    if (::lstat((gameDir / rel).c_str(), &st) != 0) return;
+    if (::lstat(target.c_str(), &st) != 0) return;
     if (entry.directory && !S_ISDIR(st.st_mode))
         throw ExtractError(entry.name + ": a file stands where a folder goes");
     if (!entry.directory && S_ISDIR(st.st_mode))
@@ -192,14 +194,13 @@ void InstallStaged(const fs::path& staging, const fs::path& gameDir,
     if (stop && stop->load()) throw ExtractStopped();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const PlannedEntry& e = entries[i];
-        const fs::path target = gameDir / PathFromUtf8(e.name);
+        const fs::path target = PathInside(gameDir, e.name);
         CheckPlace(gameDir, e);  // again: the folder may have changed since the first look
-        std::error_code ec;
-        fs::create_directories(e.directory ? target : target.parent_path(), ec);
-        if (ec) throw ExtractError(e.name + ": " + ec.message());
+        if (const int err = CreateFolders(e.directory ? target : target.parent_path()))
+            throw ExtractError(e.name + ": " + std::strerror(err));
         if (e.directory) continue;
         try {
-            MoveFileIntoPlace(staging / PathFromUtf8(e.name), target, modes[i]);
+            MoveFileIntoPlace(PathInside(staging, e.name), target, modes[i]);
         } catch (const ExtractError& error) {
             throw ExtractError(e.name + ": " + error.what());
         }

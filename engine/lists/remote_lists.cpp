@@ -43,8 +43,7 @@ std::u16string LoadServerList(const std::string& baseUrl, const std::filesystem:
     const auto local = dir / "svl.evp";
     WriteWholeFile(local, body);
     std::u16string text = ReadUtf8TextFile(local);
-    std::error_code ignored;
-    std::filesystem::remove(local, ignored);
+    ::unlink(local.c_str());
     g_strServerList = text;
     g_receivedLists[0] = {body, signature};
     return text;

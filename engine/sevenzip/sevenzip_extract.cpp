@@ -18,6 +18,8 @@
 #include "base/errors.h"
 #include "base/utf8_path.h"
 #include "files/entry_names.h"
+#include "files/path_inside.h"
+#include "platform/long_paths.h"
 #include "sevenzip/byte_source.h"
 #include "sevenzip/crc32_combine.h"
 #include "sevenzip/decode_jobs.h"
@@ -74,9 +76,8 @@ std::vector<Named> CheckEntries(const Index& index) {
 
 void MakeFolders(const fs::path& staging, const std::string& rel, std::set<std::string>& made) {
     if (rel.empty() || made.count(rel)) return;
-    std::error_code ec;
-    fs::create_directories(staging / PathFromUtf8(rel), ec);
-    if (ec) throw ExtractError(rel + ": " + ec.message());
+    if (const int err = CreateFolders(PathInside(staging, rel)))
+        throw ExtractError(rel + ": " + std::strerror(err));
     made.insert(rel);
 }
 

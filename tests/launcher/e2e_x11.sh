@@ -67,6 +67,13 @@ if grep -q -E 'qt\.webenginecontext|XDG_RUNTIME_DIR|:ERROR:' "$WORK/launcher.log
     fail "the launcher printed: $(head -5 "$WORK/launcher.log")"
 fi
 grep -q "trang tin tức đã tải" "$GAME/launcher.log" || fail "no page load in the game folder's log"
+# The application's icon on the skin and on the panel, for the taskbar and Alt+Tab.
+shown=0
+for id in $(xdotool search --onlyvisible --pid "$LAUNCHER_PID" 2>/dev/null); do
+    xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || fail "window $id has no _NET_WM_ICON"
+    shown=$((shown + 1))
+done
+[ $shown -ge 2 ] || fail "$shown visible windows of the launcher, expected the skin and the panel"
 import -window root "$SHOT" || fail "no screenshot"
 
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"

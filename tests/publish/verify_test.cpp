@@ -408,4 +408,38 @@ TEST_F(Verify, LinksInANewVersionAreRefused) {
     EXPECT_EQ(ReadFile(Lists("vsl.evp")), "\"patch1.7z\"\r\n");
 }
 
+// A version holding a name the launcher keeps for itself, a short name, or two names one file
+// system folds together is refused before any work: the site stays as it was.
+TEST_F(Verify, NamesTheLauncherWouldRefuseAreNotPublished) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        const char* expected;
+    } cases[] = {
+        {"the site's serial", {".zorv-site-serial"}, "keeps for itself"},
+        {"the installed manifest", {"data/a.txt", ".zorv-manifest"}, "keeps for itself"},
+        {"the version file", {"game.ver"}, "keeps for itself"},
+        {"the download folder in capitals", {".ZORV-DOWNLOADS/x.txt"}, "keeps for itself"},
+        {"the run lock in capitals", {".ZORV-LOCK"}, "keeps for itself"},
+        {"the log", {"launcher.log"}, "keeps for itself"},
+        {"a short name", {"_ZOR~UGP/y.txt"}, "short name"},
+        {"a device", {"data/CONIN$"}, "device name"},
+        {"ґ and Ґ", {"ґанок.txt", "Ґанок.txt"}, "only in case"},
+        {"ά and Ά", {"άλφα/a.txt", "Άλφα/b.txt"}, "only in case"},
+        {"fullwidth Latin", {"ａ.txt", "Ａ.txt"}, "only in case"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tree = work / "refused";
+        fs::remove_all(tree);
+        for (const std::string& file : c.files) WriteFile(tree / file, "x");
+        const auto before = Contents(Site());
+        EXPECT_EQ(Publish("version " + Q(Site()) + " --from " + Q(game) + " --to " + Q(tree)), 1)
+            << out;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        EXPECT_NE(out.find("the launcher would refuse this version"), std::string::npos) << out;
+        EXPECT_EQ(Contents(Site()), before);
+    }
+}
+
 }  // namespace

@@ -9,9 +9,6 @@ import unittest
 from serving_support import (PUBLISH, NginxOrigin, SiteTestCase, Sshd, random_bytes, read_tree)
 
 MiB = 1 << 20
-# A run that took the lists a moment before the push put the new ones in place and the record a
-# moment after: the record names other lists, and nothing is installed. The next run goes on.
-LISTS_CHANGED = "Danh sách cập nhật không khớp"
 
 
 class Push(SiteTestCase):
@@ -48,11 +45,8 @@ class Push(SiteTestCase):
         runs, versions = 0, set()
         while pusher.is_alive() or runs < 2:
             for p in players:
-                result = self.update(origin.base, p, check=False)
+                self.update(origin.base, p)
                 runs += 1
-                if result.returncode != 0:
-                    self.assertIn(LISTS_CHANGED, result.stdout + result.stderr)
-                    continue
                 with open(os.path.join(p, "game.ver")) as f:
                     versions.add(f.read().strip())
         pusher.join()
@@ -72,7 +66,7 @@ class Push(SiteTestCase):
         out = self.players_update_while_a_push_runs(root, root)
         steps = [line.split(":")[0] for line in out.splitlines() if " by rsync" in line]
         self.assertEqual(steps, ["objects and deltas", "manifests", "archives",
-                                 "site record and lists"])
+                                 "signatures, site record and lists"])
 
         # Content named by its hash is never written again, even where the copy differs in its
         # time: a player may be reading it.

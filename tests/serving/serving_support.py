@@ -239,7 +239,8 @@ class SiteTestCase(unittest.TestCase):
     def tearDown(self):
         for s in reversed(self.servers):
             s.stop()
-        shutil.rmtree(self.work, ignore_errors=True)
+        if not os.environ.get("ZORV_KEEP_WORK"):
+            shutil.rmtree(self.work, ignore_errors=True)
 
     def start(self, server):
         self.servers.append(server)

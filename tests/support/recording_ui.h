@@ -24,6 +24,11 @@ public:
         }
         if (hook) hook(text);
     }
+    // The sentence goes where a status text goes; the technical text beside it.
+    void SetFailureText(const std::string& sentence, const std::string& detail) override {
+        Locked([&] { failureDetail = detail; });
+        SetStatusText(sentence);
+    }
     void SetProgressRange(int upper) override {
         Locked([&] { ranges.push_back(upper); });
     }
@@ -60,6 +65,7 @@ public:
     std::vector<bool> playEnabled;
     std::vector<std::string> messages;
     std::string closeCaption;
+    std::string failureDetail;  // the technical text of the last failure
     bool clientStarted = false;
     std::function<void(const std::string&)> onStatus;
 

@@ -6,6 +6,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "files/staging_folder.h"
+
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zorv-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -13,15 +15,11 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    // Folders made read-only by a test must become writable again to be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(path_, ignored);
+    // The engine's own removal: folders made read-only by a test become writable first, links
+    // are removed and never followed, and folders deeper than Windows' classic 260 characters
+    // are read whole (std::filesystem's walk of them on Windows reads past its buffer).
+    std::string ignored;
+    RemoveTree(path_, ignored);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "base/utf8_path.h"
 #include "files/crc32.h"
 #include "flow/patch_step.h"
 #include "flow/update_flow.h"
@@ -35,7 +36,7 @@ protected:
         TempDir src;
         std::vector<std::string> names;
         for (const auto& [name, content] : files) {
-            WriteFile(src / name, content);
+            WriteFile(src / PathFromUtf8(name), content);  // UTF-8 names on every system
             names.push_back(name);
         }
         std::filesystem::create_directories(site / "Launcher/dat");

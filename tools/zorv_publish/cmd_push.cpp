@@ -38,9 +38,9 @@ int RunPush(const Invocation& args) {
     for (const PushStep& step : steps) {
         std::printf("%s: %zu file%s by %s%s\n", step.what.c_str(), step.files.size(),
                     step.files.size() == 1 ? "" : "s", transport->Name(),
-                    step.skipExisting ? " (those already there skipped)" : "");
+                    step.immutable ? " (those already there skipped)" : "");
         std::fflush(stdout);
-        transport->Copy(site, step.files, step.skipExisting, step.together);
+        transport->Copy(site, step.files, step.immutable, step.together);
     }
     std::printf("%s: pushed to %s\n", site.c_str(), destination.c_str());
     return kExitOk;

@@ -12,12 +12,14 @@ enum class Kind { ByHash, Manifest, Archive, Front };
 
 // Which step a file under Launcher/ belongs to, by its path there ("delivery/objects/ab/...").
 Kind KindOf(const std::string& inLauncher) {
+    // Signatures can be made again for the same file (a new key): they go with the lists.
+    if (inLauncher.ends_with(".sig")) return Kind::Front;
     if (inLauncher.rfind("delivery/objects/", 0) == 0 ||
         inLauncher.rfind("delivery/deltas/", 0) == 0)
         return Kind::ByHash;
-    if (inLauncher.rfind("delivery/", 0) == 0) return Kind::Manifest;  // manifests, player-files
+    if (inLauncher.rfind("delivery/manifest-", 0) == 0) return Kind::Manifest;
     if (inLauncher.rfind("dat/", 0) == 0) return Kind::Archive;
-    return Kind::Front;  // the lists, the site record and their signatures
+    return Kind::Front;  // the lists, the site record, the player's files' globs
 }
 
 }  // namespace
@@ -29,9 +31,9 @@ std::vector<PushStep> PlanPush(const fs::path& site) {
         throw PublishError(site.string() + ": no Launcher/ folder (give the site's folder)");
     std::vector<PushStep> steps = {
         {"objects and deltas", {}, true, false},
-        {"manifests", {}, false, false},
-        {"archives", {}, false, false},
-        {"site record and lists", {}, false, true},
+        {"manifests", {}, true, false},
+        {"archives", {}, true, false},
+        {"signatures, site record and lists", {}, false, true},
     };
     fs::recursive_directory_iterator it(launcher, ec), end;
     if (ec) throw PublishError(launcher.string() + ": " + ec.message());

@@ -46,15 +46,15 @@ public:
         while (destination_.size() > 1 && destination_.back() == '/') destination_.pop_back();
     }
 
-    void Copy(const fs::path& site, const std::vector<std::string>& files, bool skipExisting,
+    void Copy(const fs::path& site, const std::vector<std::string>& files, bool immutable,
               bool together) override {
         ScratchFolder scratch;
         // -r with --files-from makes the folders on the way (--mkpath the destination itself); -t
         // keeps the times a web server answers Last-Modified with. Links and special files never
-        // reach here.
+        // reach here. rsync writes each file beside its place and renames it there.
         std::vector<std::string> args = {"rsync", "-rt", "--mkpath",
-                                         "--files-from=" + WriteFileList(scratch, files).string()};
-        if (skipExisting) args.push_back("--ignore-existing");
+                                         "--files-from=" + WriteFileList(scratch, files).string(),
+                                         immutable ? "--size-only" : "--checksum"};
         if (together) args.push_back("--delay-updates");
         if (!bandwidth_.empty()) args.push_back("--bwlimit=" + bandwidth_);
         args.push_back("--");
@@ -76,27 +76,46 @@ public:
     Rclone(std::string remote, std::string bandwidth)
         : program_(Need("rclone", "rclone")),
           remote_(std::move(remote)),
-          bandwidth_(std::move(bandwidth)) {}
+          bandwidth_(std::move(bandwidth)) {
+        while (remote_.size() > 1 && remote_.back() == '/') remote_.pop_back();
+    }
 
-    void Copy(const fs::path& site, const std::vector<std::string>& files, bool skipExisting,
+    void Copy(const fs::path& site, const std::vector<std::string>& files, bool immutable,
               bool together) override {
-        ScratchFolder scratch;
-        std::vector<std::string> args = {"rclone", "copy", "--files-from-raw",
-                                         WriteFileList(scratch, files).string(), "--no-traverse"};
-        if (skipExisting) args.push_back("--ignore-existing");
-        // One file at a time, in the list's order: the lists and the record then follow each
-        // other as closely as the store allows (rclone has no renaming at the end).
-        if (together) args.insert(args.end(), {"--transfers", "1", "--checkers", "1"});
-        if (!bandwidth_.empty()) args.insert(args.end(), {"--bwlimit", bandwidth_});
-        args.push_back("--");
-        args.push_back(site.string());
-        args.push_back(remote_);
-        Run(program_, args, "rclone");
+        if (immutable) {
+            // Not yet named by anything a player reads: copied straight to their places.
+            CopyFiles(site, files, remote_, {"--size-only"});
+            return;
+        }
+        // Some stores (SFTP) show a file while rclone writes it: these go under a folder of
+        // their own first, then each is moved into place, a rename where the store has one.
+        const std::string staging = remote_ + "/" + kStaging;
+        CopyFiles(site, files, staging, {"--ignore-times"});
+        for (const std::string& f : files)
+            Run(program_, {"rclone", "moveto", "--", staging + "/" + f, remote_ + "/" + f},
+                "rclone");
+        Run(program_, {"rclone", "rmdirs", "--", staging}, "rclone");
+        (void)together;  // one file after the other, in the list's order: the nearest rclone has
     }
 
     const char* Name() const override { return "rclone"; }
 
 private:
+    static constexpr const char* kStaging = ".zorv-push";
+
+    void CopyFiles(const fs::path& site, const std::vector<std::string>& files,
+                   const std::string& to, std::vector<std::string> compare) {
+        ScratchFolder scratch;
+        std::vector<std::string> args = {"rclone", "copy", "--files-from-raw",
+                                         WriteFileList(scratch, files).string(), "--no-traverse"};
+        args.insert(args.end(), compare.begin(), compare.end());
+        if (!bandwidth_.empty()) args.insert(args.end(), {"--bwlimit", bandwidth_});
+        args.push_back("--");
+        args.push_back(site.string());
+        args.push_back(to);
+        Run(program_, args, "rclone");
+    }
+
     fs::path program_;
     std::string remote_;
     std::string bandwidth_;

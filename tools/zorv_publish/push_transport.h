@@ -20,11 +20,13 @@ public:
                                               const std::string& bandwidth);
 
     // Copies `files` (paths under `site`) to the same paths under the destination, making the
-    // folders they need. With `skipExisting`, a file the destination has is left as it is. With
-    // `together`, the files are put in place at the end, as nearly at once as the tool can.
-    // Throws PublishError, with the tool's own words, when the copy fails.
+    // folders they need. `immutable`: a file the destination has at the same size is left as it
+    // is; otherwise files are compared by their bytes (never by size and time alone: two
+    // versions of a small file often share both). With `together`, the files are put in place
+    // at the end, each by a rename, as nearly at once as the tool can. A file is never visible
+    // half-written. Throws PublishError, with the tool's own words, when the copy fails.
     virtual void Copy(const std::filesystem::path& site, const std::vector<std::string>& files,
-                      bool skipExisting, bool together) = 0;
+                      bool immutable, bool together) = 0;
 
     // "rsync" or "rclone", for messages.
     virtual const char* Name() const = 0;

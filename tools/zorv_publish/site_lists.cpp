@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/utf8_text.h"
+#include "files/entry_names.h"
 #include "list_text.h"
 #include "lists/quoted_fields.h"
 #include "publish_error.h"
@@ -83,6 +84,8 @@ std::string ArchiveNameProblem(const std::string& name) {
             return "only letters, digits and . _ - + may stand in an archive name (it goes into "
                    "the URL as it is)";
     }
+    std::string why;
+    if (!PlainFileName(name, why)) return why;
     return {};
 }
 

@@ -35,7 +35,8 @@ std::string FormatFileCheckList(const std::vector<FileCheckRecord>& checks);
 std::string FormatVersionList(const std::vector<std::string>& versions);
 
 // Why `name` cannot name an archive under Launcher/dat/ (it must be one plain file name that a
-// URL carries unchanged), or empty when it can.
+// URL carries unchanged and that the launcher saves under that name: PlainFileName), or empty
+// when it can.
 std::string ArchiveNameProblem(const std::string& name);
 
 // True for eight upper-case hexadecimal digits, the only checksum text the launcher matches.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "atomic_write.h"
 #include "delivery/site_paths.h"
@@ -33,6 +34,11 @@ std::optional<std::string> NextSiteRecord(
         if (!ParseSiteRecord(ReadWhole(path), record, why))
             throw PublishError(path.string() + ": " + why + "; the serial cannot go on from it");
     }
+    // Players keep the highest serial they have seen: one that went round to 0 would be refused
+    // by every one of them.
+    if (record.serial == std::numeric_limits<std::uint64_t>::max())
+        throw PublishError(path.string() + ": serial " + std::to_string(record.serial) +
+                           " is the last there is; no record can follow it");
     ++record.serial;
     record.time = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "files/crc32.h"
+#include "files/entry_names.h"
 #include "publish_error.h"
 
 namespace fs = std::filesystem;
@@ -46,11 +47,26 @@ std::vector<Node> Walk(const fs::path& root, bool refuseLinks) {
     return out;
 }
 
+// Every name of the new tree as the launcher takes it: in normal form by the rules of archive
+// entries (the launcher's own names among the refused), and no two that one file system folds
+// together. Checked before anything is read or written.
+void RefuseUninstallableNames(const std::vector<Node>& nodes) {
+    EntrySetChecker names;
+    for (const Node& n : nodes) {
+        std::string normal, why;
+        if (!NormaliseEntryName(n.rel, normal, why) || normal != n.rel ||
+            !names.Add(n.rel, n.directory, why))
+            throw PublishError(n.rel + ": " + (why.empty() ? "not a name in normal form" : why) +
+                               "; the launcher would refuse this version");
+    }
+}
+
 }  // namespace
 
 TreeChange CompareTrees(const fs::path& oldDir, const fs::path& newDir) {
     const std::vector<Node> before = Walk(oldDir, false);
     const std::vector<Node> after = Walk(newDir, true);
+    RefuseUninstallableNames(after);
     auto find = [&](const std::string& rel) -> const Node* {
         auto it = std::lower_bound(before.begin(), before.end(), rel,
                                    [](const Node& n, const std::string& r) { return n.rel < r; });

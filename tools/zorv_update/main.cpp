@@ -20,6 +20,7 @@
 #include "flow/update_worker.h"
 #include "lists/mirror_lists.h"
 #include "lists/remote_lists.h"
+#include "platform/long_paths.h"
 #include "signature/public_key.h"
 #include "zorv_settings.h"
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     StartSignalWatcher();
 
     std::error_code ec;
-    const std::filesystem::path gameDir = std::filesystem::canonical(options->dir, ec);
+    const std::filesystem::path gameDir = RealPath(options->dir, ec);
     if (ec || !std::filesystem::is_directory(gameDir))
         return Fail(1, options->dir + ": " + (ec ? ec.message() : "not a folder"));
     // One run per folder, held until the process ends.

@@ -69,6 +69,28 @@ void CTranslucentButton::Render(QPainter& painter) {
     const QRectF box(RectInDialog());
     painter.drawImage(box, m_images[m_nCurrImage]);
     m_caption.Draw(painter, box, text());
+    if (hasFocus()) {
+        // Light on the dark skin, a dark line inside it for light images: seen on both.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF mark = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(QColor(0x20, 0x18, 0x08, 200), 1));
+        painter.drawRect(mark.adjusted(1, 1, -1, -1));
+        painter.setPen(QPen(QColor(0xFF, 0xE6, 0xA0), 1, Qt::DotLine));
+        painter.drawRect(mark);
+        painter.restore();
+    }
+}
+
+void CTranslucentButton::focusInEvent(QFocusEvent* event) {
+    CTranslucentWnd::focusInEvent(event);
+    NotifyRenderListener();
+}
+
+void CTranslucentButton::focusOutEvent(QFocusEvent* event) {
+    CTranslucentWnd::focusOutEvent(event);
+    NotifyRenderListener();
 }
 
 void CTranslucentButton::enterEvent(QEnterEvent* event) {

@@ -7,7 +7,8 @@
 #include "translucent_wnd.h"
 
 // An image button: one of five state images, chosen by hover, press, enable and check state,
-// with the caption drawn over it.
+// with the caption drawn over it. The button that has the keyboard focus shows a dotted mark
+// around its image, drawn on the skin with it.
 class CTranslucentButton : public CTranslucentWnd {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,13 +1,8 @@
-// Decoding of URL-encoded form data ("name=value&name=value").
+// Decoding of URL-encoded form data ("name=value&name=value") into Qt's strings.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-// Appends the pairs of `data` to `names` and `values`, read from left to right: '=' ends a name
-// (a further '=' belongs to the value), '&' ends a pair (also while a name is read: the pair then
-// has an empty value), '+' is a space and '%' with two hexadecimal digits is the character with
-// that code (0 to 255). A '%' without two hexadecimal digits after it stops the decoding and the
-// answer is false, with the pairs read so far kept. A last pair whose name and value are both
-// empty is dropped.
+// DecodeFormPairs (form_data_decoder.h) on Qt's strings: the pairs are appended to the lists.
 bool DecodeFormData(const QString& data, QStringList& names, QStringList& values);

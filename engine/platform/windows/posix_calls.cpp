@@ -9,8 +9,12 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
+
+#include "platform/long_paths.h"
 
 namespace {
 
@@ -76,20 +80,40 @@ std::wstring Widen(const char* text) {
     return wide;
 }
 
-// Paths longer than the classic limit of 260 characters are passed in their long form
-// ("\\?\C:\..."), which takes them whole, with backslashes only.
+// Paths that reach the classic limit of 260 characters (less 12 for a folder, which must leave
+// room for a short name) are passed in their long form, which the system takes whole: absolute,
+// with backslashes only, behind "\\?\" ("\\?\UNC\server\share\..." for a network path).
+// The limit counts the whole path, so a relative one is measured from the current folder;
+// GetFullPathNameW resolves it, "." and ".." with it (the long form takes them literally).
+// Shorter paths pass as they are.
+constexpr std::size_t kClassicLimit = MAX_PATH - 12;
+
+bool Starts(const std::wstring& text, const wchar_t* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 std::wstring LongForm(std::wstring path) {
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
-    const bool absolute = path.size() > 2 && path[1] == L':' && path[2] == L'\\';
-    if (absolute && path.size() >= MAX_PATH - 12) return L"\\\\?\\" + path;
-    return path;
+    if (path.empty() || Starts(path, L"\\\\?\\") || Starts(path, L"\\\\.\\")) return path;
+    std::wstring full(path.size() + MAX_PATH, L'\0');
+    DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length + 1);
+        length =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    if (full.size() < kClassicLimit) return path;
+    if (Starts(full, L"\\\\?\\") || Starts(full, L"\\\\.\\")) return full;
+    if (Starts(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
-// The path of an open folder, in its long form.
-std::wstring PathOf(int dirFd) {
-    if (dirFd == AT_FDCWD) return L".";
-    const HANDLE h = HandleOf(dirFd);
+// The path of an open file or folder, in its long form ("\\?\C:\...", "\\?\UNC\...").
+std::wstring FinalPath(HANDLE h) {
     std::wstring path(MAX_PATH, L'\0');
     DWORD length = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -98,8 +122,14 @@ std::wstring PathOf(int dirFd) {
         length = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     }
-    path.resize(length);
+    path.resize(length < path.size() ? length : 0);
     return path;
+}
+
+// The path of an open folder, in its long form.
+std::wstring PathOf(int dirFd) {
+    if (dirFd == AT_FDCWD) return L".";
+    return FinalPath(HandleOf(dirFd));
 }
 
 std::wstring Join(int dirFd, const char* name) {
@@ -231,40 +261,85 @@ int OpenWide(const std::wstring& path, int flags, int mode) {
     return fd;
 }
 
-// Whether a failed move or delete may succeed once another program lets go of the file.
-bool HeldByAnother(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
+// Whether `file` is held open by another program that does not share its deletion: opening it
+// for deletion then meets a sharing violation.
+bool HeldOpen(const std::wstring& file) {
+    const HANDLE h = CreateFileW(
+        file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Runs `attempt` until it succeeds, fails for good, or about five seconds of back-off (10 ms
-// doubling to 1 s) have passed while another program holds the file.
+// Whether a move or a delete that failed with `error` may succeed once another program lets go
+// of one of `files`. MoveFileExW and DeleteFileW answer ERROR_ACCESS_DENIED both for a file
+// held open without shared deletion and for a real refusal (the file's rights, a folder in the
+// way); only the first is a wait.
+bool HeldByAnother(DWORD error, std::initializer_list<const std::wstring*> files) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+        error == ERROR_USER_MAPPED_FILE)
+        return true;
+    if (error != ERROR_ACCESS_DENIED) return false;
+    for (const std::wstring* file : files)
+        if (HeldOpen(*file)) return true;
+    return false;
+}
+
+// Runs `attempt`, a move onto `target` or its deletion (from `source`, when a move), until it
+// succeeds, fails for good (at once: access denied, not found...), or about five seconds of
+// back-off (10 ms doubling to 1 s) have passed while another program holds one of the files;
+// that last fails with EBUSY. A read-only target is made writable for the attempt (it is
+// replaced and deleted as on POSIX, where only the folder's rights count) and read-only again
+// when the attempt fails.
 template <typename Attempt>
-int WithBackOff(const std::wstring& target, Attempt attempt) {
+int WithBackOff(const std::wstring& target, const std::wstring* source, Attempt attempt) {
     auto pause = std::chrono::milliseconds(10);
     auto waited = std::chrono::milliseconds(0);
-    bool clearedReadOnly = false;
+    DWORD readOnlyBefore = INVALID_FILE_ATTRIBUTES;  // the target's attributes, once cleared
+    bool triedAgain = false;
+    const auto fail = [&](int error) {
+        if (readOnlyBefore != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesW(target.c_str(), readOnlyBefore);
+        return Fail(error);
+    };
     for (;;) {
         if (attempt()) return 0;
         const DWORD error = GetLastError();
-        if (error == ERROR_ACCESS_DENIED && !clearedReadOnly) {
-            // A read-only file is replaced and deleted as on POSIX, where only the folder's
-            // permissions count.
-            clearedReadOnly = true;
+        if (error == ERROR_ACCESS_DENIED && readOnlyBefore == INVALID_FILE_ATTRIBUTES) {
             const DWORD found = GetFileAttributesW(target.c_str());
             if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_READONLY) &&
-                !(found & FILE_ATTRIBUTE_DIRECTORY)) {
+                !(found & FILE_ATTRIBUTE_DIRECTORY) &&
                 SetFileAttributesW(target.c_str(),
-                                   found & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+                                   found & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+                readOnlyBefore = found;
                 continue;
             }
         }
-        if (!HeldByAnother(error) || waited >= std::chrono::seconds(5))
-            return Fail(error == ERROR_ACCESS_DENIED ? EACCES : ErrnoOf(error));
+        const bool held =
+            source ? HeldByAnother(error, {&target, source}) : HeldByAnother(error, {&target});
+        if (!held) {
+            // The holder may have let go between the attempt and the look: once more, then the
+            // refusal stands.
+            if (error == ERROR_ACCESS_DENIED && !triedAgain) {
+                triedAgain = true;
+                continue;
+            }
+            return fail(ErrnoOf(error));
+        }
+        if (waited >= std::chrono::seconds(5)) return fail(EBUSY);
         std::this_thread::sleep_for(pause);
         waited += pause;
         pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }
+}
+
+// Paths the system takes whole, from the path of a std::filesystem::path.
+std::filesystem::path LongPath(const std::filesystem::path& path) {
+    return std::filesystem::path(LongForm(path.native()));
 }
 
 }  // namespace
@@ -370,13 +445,13 @@ int mkdirat(int dirFd, const char* name, mode_t) {
 int unlinkat(int dirFd, const char* name, int flags) {
     const std::wstring path = Join(dirFd, name);
     if (flags & AT_REMOVEDIR) return RemoveDirectoryW(path.c_str()) ? 0 : FailWith(GetLastError());
-    return WithBackOff(path, [&] { return DeleteFileW(path.c_str()) != 0; });
+    return WithBackOff(path, nullptr, [&] { return DeleteFileW(path.c_str()) != 0; });
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
     const std::wstring source = Join(fromDir, from);
     const std::wstring target = Join(toDir, to);
-    return WithBackOff(target, [&] {
+    return WithBackOff(target, &source, [&] {
         return MoveFileExW(source.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     });
@@ -433,7 +508,7 @@ int flock(int fd, int operation) {
 int rename(const wchar_t* from, const wchar_t* to) {
     const std::wstring source = LongForm(from);
     const std::wstring target = LongForm(to);
-    return WithBackOff(target, [&] {
+    return WithBackOff(target, &source, [&] {
         return MoveFileExW(source.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     });
@@ -453,12 +528,12 @@ int remove(const wchar_t* path) {
     if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) &&
         !(found & FILE_ATTRIBUTE_REPARSE_POINT))
         return RemoveDirectoryW(target.c_str()) ? 0 : FailWith(GetLastError());
-    return WithBackOff(target, [&] { return DeleteFileW(target.c_str()) != 0; });
+    return WithBackOff(target, nullptr, [&] { return DeleteFileW(target.c_str()) != 0; });
 }
 
 int unlink(const wchar_t* path) {
     const std::wstring target = LongForm(path);
-    return WithBackOff(target, [&] { return DeleteFileW(target.c_str()) != 0; });
+    return WithBackOff(target, nullptr, [&] { return DeleteFileW(target.c_str()) != 0; });
 }
 
 int mkdir(const wchar_t* path, mode_t) {
@@ -612,4 +687,66 @@ int sigwait(const sigset_t*, int* signal) {
     WaitForSingleObject(ConsoleEvent(), INFINITE);
     *signal = g_consoleSignal;
     return 0;
+}
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) {
+    return LongPath(path);
+}
+
+int FolderNames(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names) {
+    const std::wstring pattern = LongForm(folder.native() + L"\\*");
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoOf(error);  // nothing at all: empty
+    }
+    int result = 0;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name);
+    } while (FindNextFileW(h, &found));
+    const DWORD error = GetLastError();
+    if (error != ERROR_NO_MORE_FILES) result = ErrnoOf(error);
+    FindClose(h);
+    return result;
+}
+
+int CreateFolders(const std::filesystem::path& folder) {
+    const std::wstring path = LongForm(folder.native());
+    DWORD found = GetFileAttributesW(path.c_str());
+    if (found != INVALID_FILE_ATTRIBUTES) return (found & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ENOTDIR;
+    const std::filesystem::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder)
+        if (const int err = CreateFolders(parent)) return err;
+    if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+    const DWORD error = GetLastError();
+    found = GetFileAttributesW(path.c_str());  // made meanwhile by another thread, or a file
+    if (error == ERROR_ALREADY_EXISTS && found != INVALID_FILE_ATTRIBUTES)
+        return (found & FILE_ATTRIBUTE_DIRECTORY) ? 0 : ENOTDIR;
+    return ErrnoOf(error);
+}
+
+std::filesystem::path RealPath(const std::filesystem::path& path, std::error_code& ec) {
+    ec.clear();
+    const HANDLE h = OpenForAttributes(LongForm(path.native()), FILE_READ_ATTRIBUTES, false);
+    if (h == INVALID_HANDLE_VALUE) {
+        ec = std::error_code(ErrnoOf(GetLastError()), std::generic_category());
+        return {};
+    }
+    std::wstring real = FinalPath(h);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (real.empty()) {
+        ec = std::error_code(ErrnoOf(error), std::generic_category());
+        return {};
+    }
+    // Back to the everyday form, as players see it and std::filesystem joins it; the calls here
+    // give it its long form again where it needs one.
+    if (Starts(real, L"\\\\?\\UNC\\"))
+        real = L"\\\\" + real.substr(8);
+    else if (Starts(real, L"\\\\?\\") && real.size() > 6 && real[5] == L':')
+        real = real.substr(4);
+    return real;
 }

@@ -19,6 +19,8 @@
 #include "delivery/hash_text.h"
 #include "delivery/site_paths.h"
 #include "files/run_lock.h"
+#include "flow/delivery_texts.h"
+#include "flow/status_texts.h"
 #include "publish_fixture.h"
 #include "signature/content_hash.h"
 
@@ -176,13 +178,19 @@ TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublis
     ASSERT_EQ(Publish("verify " + Q(Site())), 0) << out;
     TestServer server(Site());
     // Verify over HTTP fetches each object once, though both manifests list most of them and
-    // the deltas are rebuilt from the old ones.
+    // the deltas are rebuilt from the old ones. (Its look at what the site tells caches asks for
+    // the head of one object once more.)
     ASSERT_EQ(Publish("verify " + server.base()), 0) << out;
     std::map<std::string, int> fetched;
     for (const LoggedRequest& r : server.Requests())
         if (r.path.find("/delivery/objects/") != std::string::npos) ++fetched[r.path];
     EXPECT_FALSE(fetched.empty());
-    for (const auto& [path, times] : fetched) EXPECT_EQ(times, 1) << path;
+    int lookedAtTwice = 0;
+    for (const auto& [path, times] : fetched) {
+        EXPECT_LE(times, 2) << path;
+        lookedAtTwice += times == 2;
+    }
+    EXPECT_LE(lookedAtTwice, 1);
     server.Reset();
 
     // A folder installed from the 7z patches (no record of a manifest): found by hashing. The
@@ -353,7 +361,7 @@ TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
     EXPECT_NE(Publish("verify " + Q(Site())), 0);
 }
 
-TEST_F(DeliverySite, SignedSiteRefusesAnOlderRecordAndAnUnsignedManifest) {
+TEST_F(DeliverySite, SignedSiteTakesNothingFromAnOlderRecordAndRefusesAnUnsignedManifest) {
     const fs::path keyFile = work / "keys/publisher.key";
     fs::create_directories(keyFile.parent_path());
     ASSERT_EQ(Publish("keygen " + Q(keyFile)), 0) << out;
@@ -377,13 +385,15 @@ TEST_F(DeliverySite, SignedSiteRefusesAnOlderRecordAndAnUnsignedManifest) {
     ExpectVersion2(player);
     const auto installed = Snapshot(player);
 
-    // The older signed site served again: refused, nothing changed.
+    // The older signed site served again: nothing of it is taken, nothing changed.
     fs::remove_all(Site());
     fs::copy(old, Site(), fs::copy_options::recursive);
     fs::remove(player / "bin/game.exe");  // would be fetched, were the site taken
-    EXPECT_EQ(Update(server, player, publicKey), 1) << update;
-    EXPECT_NE(update.find("cũ hơn dữ liệu đã nhận"), std::string::npos) << update;
+    const std::string serial = ReadFile(player / ".zorv-site-serial");
+    EXPECT_EQ(Update(server, player, publicKey), 0) << update;
+    EXPECT_NE(update.find(status::kServerLagging), std::string::npos) << update;
     EXPECT_FALSE(fs::exists(player / "bin/game.exe"));
+    EXPECT_EQ(ReadFile(player / ".zorv-site-serial"), serial);
 
     // A manifest changed after it was signed.
     fs::remove_all(Site());
@@ -405,6 +415,178 @@ TEST_F(DeliverySite, SignedSiteRefusesAnOlderRecordAndAnUnsignedManifest) {
     EXPECT_FALSE(fs::exists(player / "bin/game.exe"));
     EXPECT_NE(Publish("verify " + Q(Site()) + publicKey), 0);
     (void)installed;
+}
+
+// A server behind the folder (a mirror not yet synced, a cache's old copy) serves the signed site
+// as it stood two versions before: nothing of it is installed, nor fetched from its lists, and the
+// game starts. With a mirror that has the newer site, the update comes from there.
+TEST_F(DeliverySite, ServerBehindTheFolderInstallsNothingAndAMirrorAheadUpdatesIt) {
+    const fs::path keyFile = work / "keys/publisher.key";
+    fs::create_directories(keyFile.parent_path());
+    const std::string publicKey = " --public-key " + Keygen(keyFile);
+    key = " --key " + Q(keyFile);
+    ASSERT_EQ(Publish("init " + Q(Site()) + key), 0) << out;
+    ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(empty) + " --to " + Q(dir1) + key), 0)
+        << out;
+    ASSERT_EQ(Publish("server " + Q(Site()) + " --name S --item-table " + Q(work / "item.csv") +
+                      " --arg -s" + key),
+              0)
+        << out;
+    const fs::path behind = work / "behind";
+    fs::copy(Site(), behind, fs::copy_options::recursive);
+    ASSERT_EQ(Publish("version " + Q(Site()) + " --from " + Q(dir1) + " --to " + Q(dir2) + key), 0)
+        << out;
+    TestServer ahead(Site());
+    const fs::path player = work / "player";
+    fs::create_directories(player);
+    ASSERT_EQ(Update(ahead, player, publicKey), 0) << update;
+    ExpectVersion2(player);
+    GameTree v3 = v2;
+    v3["data/three.txt"] = {"new in version 3\n"};
+    WriteTree(work / "v3", v3);
+    ASSERT_EQ(
+        Publish("version " + Q(Site()) + " --from " + Q(dir2) + " --to " + Q(work / "v3") + key), 0)
+        << out;
+
+    TestServer lagging(behind);
+    WriteFile(player / "client.exe", "#!/bin/sh\necho \"$@\" > started.txt\n");
+    fs::permissions(player / "client.exe", fs::perms::owner_all);
+    // The item table as the newer site left it (here: unlike the one the older lists name).
+    const fs::path itemTable = player / "local/common/table/item_1.csv";
+    WriteFile(itemTable, "1,newer item table\n");
+    const std::string serial = ReadFile(player / ".zorv-site-serial");
+    const auto installed = Snapshot(player);
+    const auto play = [&](const std::string& extra) {
+        fs::remove(player / "started.txt");
+        const int status =
+            RunCommand(std::string(ZORV_UPDATE_BINARY) + " --base-url " + lagging.base() +
+                       " --dir " + Q(player) + " --server 1 --no-retry" + publicKey + extra + " >" +
+                       Q(work / "update.txt") + " 2>&1");
+        update = ReadFile(work / "update.txt");
+        for (int i = 0; i < 400 && status == 0 && !fs::exists(player / "started.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return status;
+    };
+
+    // Only the server behind: the game starts as it is installed.
+    EXPECT_EQ(play(""), 0) << update;
+    EXPECT_NE(update.find(status::kServerLagging), std::string::npos) << update;
+    EXPECT_EQ(ReadFile(player / "started.txt").rfind("-s ", 0), 0u) << update;
+    for (const LoggedRequest& r : lagging.Requests())
+        EXPECT_TRUE(r.path.find("/dat/") == std::string::npos &&
+                    r.path.find("/delivery/") == std::string::npos)
+            << r.path;
+    auto now = Snapshot(player);
+    now.erase("started.txt");
+    EXPECT_EQ(now, installed);
+    EXPECT_EQ(ReadFile(itemTable), "1,newer item table\n");
+    EXPECT_EQ(ReadFile(player / "game.ver"), "2");
+    EXPECT_EQ(ReadFile(player / ".zorv-site-serial"), serial);
+    // The folder's own manifest still serves a check.
+    EXPECT_EQ(RunCommand(std::string(ZORV_UPDATE_BINARY) + " --verify --base-url " +
+                         lagging.base() + " --dir " + Q(player) + " --no-retry" + publicKey + " >" +
+                         Q(work / "update.txt") + " 2>&1"),
+              0)
+        << ReadFile(work / "update.txt");
+
+    // A mirror has the newer site: its record and its lists are taken, version 3 installed.
+    EXPECT_EQ(play(" --mirror " + ahead.base()), 0) << update;
+    EXPECT_EQ(update.find(status::kServerLagging), std::string::npos) << update;
+    EXPECT_EQ(ReadFile(player / "started.txt").rfind("-s ", 0), 0u) << update;
+    EXPECT_EQ(ReadFile(player / "data/three.txt"), "new in version 3\n");
+    EXPECT_EQ(ReadFile(player / "game.ver"), "3");
+    EXPECT_GT(std::stoull(ReadFile(player / ".zorv-site-serial")), std::stoull(serial));
+
+    // A folder that took the newer record but has not installed its version yet (a run cut
+    // short) may be half-way: behind every server, it stays as it is and the game does not start.
+    WriteFile(player / "game.ver", "2");
+    fs::remove(player / "started.txt");
+    const auto halfWay = Snapshot(player);
+    EXPECT_EQ(play(""), 1) << update;
+    EXPECT_NE(update.find(status::kServerLaggingTryLater), std::string::npos) << update;
+    EXPECT_FALSE(fs::exists(player / "started.txt"));
+    EXPECT_EQ(Snapshot(player), halfWay);
+    EXPECT_EQ(ReadFile(player / "game.ver"), "2");
+}
+
+// Without publisher keys a record proves nothing: its serial neither moves the kept one nor is
+// held to it, so no answer can stop a folder from updating.
+TEST_F(DeliverySite, UnsignedRecordsNeitherMoveNorMeetTheKeptSerial) {
+    PublishBoth();
+    const fs::path record = Site() / "Launcher/site.rec";
+    const std::string sound = ReadFile(record);
+    const std::size_t at = sound.find("\nserial ");
+    ASSERT_NE(at, std::string::npos);
+    std::string highest = sound;
+    highest.replace(at + 8, sound.find('\n', at + 1) - at - 8, "18446744073709551615");
+    const struct {
+        const char* name;
+        bool servedOnce;   // one answer with the highest serial before the sound site
+        const char* kept;  // what the folder's serial file holds before the run (null: none)
+    } cases[] = {
+        {"the highest serial served once", true, nullptr},
+        {"a folder that kept the highest serial", false, "18446744073709551615\n"},
+    };
+    TestServer server(Site());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path player = work / "player" / c.name;
+        WriteTree(player, v1);
+        WriteFile(player / "game.ver", "1");
+        if (c.kept) WriteFile(player / ".zorv-site-serial", c.kept);
+        if (c.servedOnce) {
+            WriteFile(record, highest);
+            EXPECT_EQ(Update(server, player), 0) << update;
+            WriteFile(record, sound);
+            WriteFile(player / "game.ver", "1");
+        }
+        EXPECT_EQ(Update(server, player), 0) << update;
+        ExpectVersion2(player);
+        if (c.kept)
+            EXPECT_EQ(ReadFile(player / ".zorv-site-serial"), c.kept);
+        else
+            EXPECT_FALSE(fs::exists(player / ".zorv-site-serial"));
+    }
+}
+
+// Numbers at their ends: a record's time that no difference with now can hold is refused with
+// nothing changed (no overflow); the publisher refuses to go on from the last serial rather than
+// start again from 0, which every player would refuse.
+TEST_F(DeliverySite, RecordTimeAndSerialAtTheirLimitsAreRefusedClearly) {
+    PublishBoth();
+    const fs::path record = Site() / "Launcher/site.rec";
+    const std::string sound = ReadFile(record);
+    const auto withField = [&](const std::string& field, const std::string& value) {
+        std::string text = sound;
+        const std::size_t at = text.find("\n" + field + " ");
+        const std::size_t from = at + field.size() + 2;
+        text.replace(from, text.find('\n', from) - from, value);
+        return text;
+    };
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    const auto before = Snapshot(player);
+    WriteFile(record, withField("time", "-9223372036854775808"));
+    EXPECT_EQ(Update(server, player), 1) << update;
+    EXPECT_NE(update.find(std::string(status::kRecordBad) +
+                          ": a time out of range (time -9223372036854775808)"),
+              std::string::npos)
+        << update;
+    EXPECT_EQ(update.find("runtime error"), std::string::npos) << update;  // the sanitizer's word
+    EXPECT_EQ(Snapshot(player), before);
+    EXPECT_EQ(ReadFile(player / "game.ver"), "1");
+
+    WriteFile(record, withField("serial", "18446744073709551615"));
+    const auto site = Contents(Site());
+    EXPECT_NE(Publish("server " + Q(Site()) + " --name T --item-table " + Q(work / "item.csv") +
+                      " --arg -t"),
+              0)
+        << out;
+    EXPECT_NE(out.find("serial 18446744073709551615 is the last there is"), std::string::npos)
+        << out;
+    EXPECT_EQ(Contents(Site()), site);
 }
 
 TEST_F(DeliverySite, KilledHalfWayTheNextRunFinishesTheUpdate) {
@@ -513,9 +695,10 @@ TEST_F(DeliverySite, DiskThatFillsHalfWayFailsCleanlyAndTheNextRunFinishes) {
         std::fclose(f);
     }
     EXPECT_EQ(FinishUpdate(child), 1) << update;
-    EXPECT_NE(
-        update.find(std::string("Không thể ghi tập tin data/big.dat: ") + std::strerror(ENOSPC)),
-        std::string::npos)
+    // The player's words, with the file and the system's reason behind them.
+    EXPECT_NE(update.find(std::string(status::kDiskFull) +
+                          " (data/big.dat: " + std::strerror(ENOSPC) + ")"),
+              std::string::npos)
         << update;
     EXPECT_FALSE(fs::exists(player / "data/big.dat"));
     EXPECT_FALSE(fs::exists(player / "game.ver") && ReadFile(player / "game.ver") == "2");

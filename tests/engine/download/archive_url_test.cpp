@@ -48,6 +48,19 @@ TEST(ArchiveUrl, LocalNameIsTheLastComponentUnescaped) {
         EXPECT_EQ(LocalArchiveName(PatchUrl("http://h", std::string("sub/") + name)), name);
 }
 
+// A list's archive name that would become anything but one file in the download folder, on any
+// system, gives no local name: the patch step refuses it before any request.
+TEST(ArchiveUrl, HostileListNamesGiveNoLocalName) {
+    for (const char* name :
+         {"..\\..\\victim.txt", "sub\\..\\..\\x.7z", "C:\\Users\\Public\\planted.dll",
+          "Z:planted.dll", "\\\\?\\C:\\x.7z", "\\\\srv\\share\\x.7z", "x.7z:evil", "CON", "aux.7z",
+          "x.7z.", "x.7z ", "PATCH~1.7Z", "_ZOR~UGP", ".zorv-lock", "game.ver", "LAUNCHER.LOG",
+          "..", "."}) {
+        EXPECT_EQ(LocalArchiveName(PatchUrl("http://h", name)), "") << name;
+        EXPECT_EQ(LocalArchiveName(PatchUrl("http://h", std::string("sub/") + name)), "") << name;
+    }
+}
+
 TEST(UrlRedaction, CredentialsLeaveEveryAddress) {
     const struct {
         const char* text;

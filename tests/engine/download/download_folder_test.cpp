@@ -32,11 +32,13 @@ TEST_F(DownloadFolderFlow, ArchivesNeverTakeAGameFilesName) {
     // Version archives named like the game's own files: the download lands in the private
     // folder, so neither a success nor a failure touches them.
     WriteFile(game / "client.exe", "original client");
+    WriteFile(game / "config.ini", "original config");
     MakeArchive("client.exe", {{"data/new.txt", "new"}});
-    WriteFile(site / "Launcher/dat/game.ver", "not an archive");
-    SetLists(OneServer("item"), "", "\"client.exe\" \"game.ver\"");
+    WriteFile(site / "Launcher/dat/config.ini", "not an archive");
+    SetLists(OneServer("item"), "", "\"client.exe\" \"config.ini\"");
     EXPECT_EQ(UpdateThreadProc(Quick()), FlowResult::Failed);
     EXPECT_EQ(ReadFile(game / "client.exe"), "original client");
+    EXPECT_EQ(ReadFile(game / "config.ini"), "original config");
     EXPECT_EQ(ReadFile(game / "data/new.txt"), "new");
     EXPECT_EQ(ReadFile(game / "game.ver"), "1");
     EXPECT_TRUE(ui.LastStatus().rfind(status::kExtractFailed, 0) == 0) << ui.LastStatus();

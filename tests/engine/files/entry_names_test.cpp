@@ -2,8 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "../../../launcher/run_log.h"
+#include "base/errors.h"
+#include "base/utf8_path.h"
+#include "delivery/local_record.h"
+#include "download/download_folder.h"
+#include "files/launcher_names.h"
+#include "files/path_inside.h"
+#include "files/run_lock.h"
+#include "files/staging_folder.h"
+#include "flow/version_file.h"
+#include "lists/list_cache.h"
 
 TEST(EntryNames, NormalFormAndRefusals) {
     const std::string longPart(255, 'a');
@@ -52,6 +65,10 @@ TEST(EntryNames, NormalFormAndRefusals) {
         {"lpt9.log", nullptr},
         {"com\xC2\xB9", nullptr},
         {"nul .txt", nullptr},
+        {"CONIN$", nullptr},
+        {"conout$.log", nullptr},
+        {"data/Clock$", nullptr},
+        {"CONIN$x", "CONIN$x"},
         {"...", nullptr},
         {"a./b", nullptr},
         {"a/b ", nullptr},
@@ -97,6 +114,11 @@ TEST(EntryNames, SetRefusesClashes) {
         std::string name;
         bool directory;
     };
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
     // `n` folders named `c`, one inside the other.
     auto deep = [](char c, int n) {
         std::string path(1, c);
@@ -131,7 +153,27 @@ TEST(EntryNames, SetRefusesClashes) {
          1},
         {"đ and Đ", {{"đá", false}, {"Đá", false}}, 1},
         {"same folder spelled the same", {{"Data/a", false}, {"Data/b", false}}, -1},
-        {"letters that only look alike", {{"i", false}, {"\xC4\xB1", false}}, -1},
+        // Letters that NTFS's table folds and the hand-written ranges did not.
+        {"ґ and Ґ", {{"ґанок.txt", false}, {"Ґанок.txt", false}}, 1},
+        {"fullwidth Latin", {{"ａ/x", false}, {"Ａ/y", false}}, 1},
+        {"Armenian", {{"բառ", true}, {"ԲԱՌ", true}}, 1},
+        {"accented Greek", {{"άλφα", false}, {"Άλφα", false}}, 1},
+        {"final sigma", {{"λόγος", false}, {"ΛΌΓΟΣ", false}}, 1},
+        {"Cyrillic Extended", {{"ꙁ", false}, {"Ꙁ", false}}, 1},
+        {"Latin Extended-B", {{"ƀ/ǆ", false}, {"Ƀ/Ǆ", false}}, 1},
+        {"title-case digraph", {{"ǅ", false}, {"ǆ", false}}, 1},
+        {"dotless i, which Unicode maps to I", {{"i", false}, {"\xC4\xB1", false}}, 1},
+        {"letters that only look alike",
+         {{"a", false}, {"\xD0\xB0", false}, {"K", false}, {"\xE2\x84\xAA", false}},
+         -1},
+        {"letters beyond the Basic Plane", {{"𐐨", false}, {"𐐀", false}}, -1},
+        // ȿ folds to Ȿ, a byte longer: the longest name grows by half.
+        {"a long name that folding makes longer",
+         {{repeat("ȿ", 127), false}, {"x/" + repeat("ȿ", 127), false}, {repeat("Ȿ", 85), false}},
+         -1},
+        {"a long name and its other case",
+         {{repeat("ȿ", 127), false}, {"Ȿ" + repeat("ȿ", 126), false}},
+         1},
         // Deep down as near the top, and chains beside each other.
         {"deep chains side by side",
          {{deep('a', 1000) + "/x", false},
@@ -197,5 +239,147 @@ TEST(EntryNames, ModesForNewFilesAndFolders) {
             << std::oct << c.archiveMode << " " << c.hasUnixMode;
         EXPECT_EQ(ModeForNewFolder(c.hasUnixMode, c.archiveMode), c.folder)
             << std::oct << c.archiveMode << " " << c.hasUnixMode;
+    }
+}
+
+// The names the launcher keeps in the game folder, and short names that can stand for any name
+// on Windows, are no entry of any archive or manifest, in any case and on every system.
+TEST(EntryNames, LauncherNamesAndShortNamesAreRefused) {
+    const struct {
+        std::string raw;
+        bool taken;
+    } cases[] = {
+        {".zorv-lock", false},
+        {".ZORV-LOCK", false},
+        {".Zorv-Downloads/x.txt", false},
+        {".zorv-downloads\\x.txt", false},
+        {"./.zorv-downloads/x.txt", false},
+        {".zorv-staging-keep/y", false},
+        {".ZORV-STAGING-abc123", false},
+        {".zorv-site-serial", false},
+        {".zorv-manifest", false},
+        {".zorv-manifest.new", false},
+        {".zorv-future-name", false},
+        {"data/.zorv-new-Ab12Cd", false},  // a file being moved into place, in any folder
+        {"game.ver", false},
+        {"GAME.VER", false},
+        {"game.ver.zorv-new", false},
+        {"Launcher.Log", false},
+        {"launcher.log.1", false},
+        {"lists.cache", false},
+        {"lists.cache.zorv-new", false},
+        {"svl.evp", false},
+        {"ZORV-D~1", false},
+        {"_ZOR~UGP/y.txt", false},
+        {"_zor~ugp.txt", false},
+        {"data/PROGRA~1/x", false},
+        {"a~", false},
+        {"~1", false},
+        {"DATA~1.TXT", false},
+        {"dữ~1.ảnh", false},  // characters, not bytes
+        // Names beside or inside them that are the game's.
+        {"data/game.ver", true},
+        {"data/launcher.log", true},
+        {"game.ver.bak", true},
+        {"game.verx", true},
+        {"zorv-lock", true},
+        {"x.zorv-lock", true},
+        {".zorv", true},
+        {"lists.cache/../x", false},  // no ".." at all
+        {"~", false},
+        {"~.txt", false},
+        {"ABCDEFGHI~1", true},  // nine characters
+        {"A~.TEXT", true},      // four after the dot
+        {"A~1.B.C", true},      // two dots
+        {"a~1.txt.bak", true},
+        {"dữ liệu~1", true},  // nine characters
+        {"x~y~z.zip", false},
+        {"x~y~z~w~v.zip", true},
+    };
+    for (const auto& c : cases) {
+        std::string normal, why;
+        EXPECT_EQ(NormaliseEntryName(c.raw, normal, why), c.taken) << c.raw << ": " << why;
+        if (!c.taken) EXPECT_FALSE(why.empty()) << c.raw;
+    }
+}
+
+// Every name the launcher and the updater keep in the game folder, as the code names it.
+TEST(EntryNames, EveryNameTheCodeKeepsIsRefused) {
+    const std::string kept[] = {
+        kRunLockFileName,
+        kDownloadFolderName,
+        std::string(kDownloadFolderName) + "/patch.7z",
+        std::string(kStagingPrefix) + "Xy12ab",
+        kInstalledManifestName,
+        std::string(kInstalledManifestName) + ".new",
+        kSiteSerialName,
+        std::string(kSiteSerialName) + ".new",
+        kVersionFileName,
+        std::string(kVersionFileName) + ".zorv-new",
+        kListCacheName,
+        std::string(kListCacheName) + ".zorv-new",
+        RunLog::kFileName,
+        std::string(RunLog::kFileName) + ".1",
+        "svl.evp",
+    };
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(IsLauncherName(name)) << name;
+        std::string normal, why;
+        EXPECT_FALSE(NormaliseEntryName(name, normal, why)) << name;
+        EXPECT_FALSE(PlainFileName(name, why)) << name;
+    }
+}
+
+// An archive's local name is one plain name by the rules of entries.
+TEST(EntryNames, PlainFileNames) {
+    const struct {
+        std::string name;
+        bool plain;
+    } cases[] = {
+        {"patch1.7z", true},
+        {"Bản vá 2.7z", true},
+        {"a%41.7z", true},
+        {"..\\..\\victim.txt", false},
+        {"..\\x.7z", false},
+        {"sub\\x.7z", false},
+        {"sub/x.7z", false},
+        {"./x.7z", false},
+        {"x.7z/", false},
+        {"C:\\Users\\planted.dll", false},
+        {"Z:planted.dll", false},
+        {"\\\\?\\C:\\x.7z", false},
+        {"\\\\server\\share\\x.7z", false},
+        {"/tmp/x.7z", false},
+        {"x.7z:stream", false},
+        {"CON", false},
+        {"nul.7z", false},
+        {"x.7z.", false},
+        {"x.7z ", false},
+        {"PATCH~1.7Z", false},
+        {".", false},
+        {"..", false},
+        {"", false},
+        {std::string("x\0y", 3), false},
+        {".zorv-lock", false},
+        {"Game.Ver", false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(PlainFileName(c.name, why), c.plain) << c.name << ": " << why;
+        if (!c.plain) EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+
+// A name joined onto a folder stays in it, or nothing is made of it.
+TEST(EntryNames, PathInsideTheFolder) {
+    const std::filesystem::path folder = std::filesystem::path("game") / "dir";
+    EXPECT_EQ(PathInside(folder, "a/b.txt"), folder / "a" / "b.txt");
+    EXPECT_EQ(PathInside(folder, "Dữ liệu/x"), folder / PathFromUtf8("Dữ liệu") / "x");
+    for (const std::string bad :
+         {"",           ".",           "..",   "../x", "a/../../x", "..\\..\\victim.txt",
+          "a\\b",       "/etc/passwd", "\\x",  "C:x",  "C:\\x",     "\\\\?\\C:\\x",
+          "a/C:x",      "./a",         "a//b", "a/",   "CON",       "x.",
+          ".zorv-lock", "PROGRA~1/x"}) {
+        EXPECT_THROW(PathInside(folder, bad), FileError) << bad;
     }
 }

@@ -90,6 +90,11 @@ TEST_F(FileCheckPaths, OnlyRegularFilesInsideTheFolderAreChecked) {
         {"a folder", "data", false, false},
         {"a Windows device", "data/nul.txt", false, false},
         {"an alternate stream", "data/ok.txt:x", false, false},
+        // The launcher's own files: their checksums are nobody's to ask for.
+        {"the version file", "game.ver", false, false},
+        {"the run lock in capitals", ".\\.ZORV-LOCK", false, false},
+        {"the installed manifest", ".zorv-manifest", false, false},
+        {"the log", "Launcher.Log", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

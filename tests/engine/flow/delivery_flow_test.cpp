@@ -128,7 +128,7 @@ TEST_F(DeliveryFlow, VersionOneFolderUpdatesByDeltaThenVerifiesAndRepairs) {
     EXPECT_GT(Sent("/delivery/deltas/"), 0);
     EXPECT_LT(Sent("/delivery/"), static_cast<long long>(kPiece));  // not the large file again
     EXPECT_TRUE(ReadInstalledManifest(game.path()).has_value());
-    EXPECT_GT(ReadKeptSerial(game.path()), 0u);
+    EXPECT_EQ(ReadKeptSerial(game.path()), 0u);  // an unsigned site's serial proves nothing
 
     RepairReport report;
     EXPECT_EQ(RunRepair(Context(), RepairMode::Verify, &report), FlowResult::UpToDate);

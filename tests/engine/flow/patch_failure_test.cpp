@@ -37,19 +37,21 @@ struct PatchFailures : UpdateFixture {
 };
 }  // namespace
 
-TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
+TEST_F(PatchFailures, NetworkErrorsSayWhatHappenedWithCurlsTextBehindAndExit) {
     MakeArchive("bad.7z", {{"data/keep.txt", RandomBytes(300000, 1)}}, "-mx0");
     const struct {
         const char* what;
         std::string base;
         std::string rule;
+        const char* sentence;
     } cases[] = {
-        {"refused, on every try", "http://127.0.0.1:1", ""},
-        {"not found", "", R"({"status": 404})"},
-        {"server error, on every try", "", R"({"status": 503, "body": "busy"})"},
+        {"refused, on every try", "http://127.0.0.1:1", "", status::kServerUnreachable},
+        {"not found", "", R"({"status": 404})", status::kServerFailed},
+        {"server error, on every try", "", R"({"status": 503, "body": "busy"})",
+         status::kServerFailed},
         // Resumed tries that never get further than the first.
         {"dropped mid-body by a server that ignores ranges", "",
-         R"({"drop_after": 100000, "ignore_ranges": true})"},
+         R"({"drop_after": 100000, "ignore_ranges": true})", status::kConnectionLost},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,8 +62,10 @@ TEST_F(PatchFailures, NetworkErrorsShowCurlsTextAndExit) {
         if (!c.base.empty()) ctx.baseUrl = c.base;
         ExpectNothingInstalled(UpdateThreadProc(ctx));
         EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
-        EXPECT_NE(ui.LastStatus().find_first_of("0123456789"), std::string::npos)
-            << ui.LastStatus();
+        EXPECT_EQ(ui.LastStatus(), c.sentence);
+        EXPECT_NE(ui.failureDetail.find_first_of("0123456789"), std::string::npos)
+            << ui.failureDetail;
+        EXPECT_EQ(ui.positions.back(), 0);  // the bar is back at the start
         EXPECT_FALSE(ui.clientStarted);
     }
 }
@@ -203,35 +207,6 @@ TEST(StatusErrors, CutAt255CharactersNeverInsideOne) {
     EXPECT_EQ(DecodeUtf8Text(cut).size(), 255u);  // characters, not bytes
 }
 
-// A name of an archive may take 4095 bytes: on the status line it keeps its start and its end,
-// and the reason after it stays.
-TEST(StatusErrors, LongPathsKeepTheirEndsAndWhatFollows) {
-    std::string deep = "d0";
-    for (int i = 0; i < 1989; ++i) deep += "/a";
-    deep += "/f";
-    std::string wide;  // two- and three-byte letters, and a character of two UTF-16 units
-    for (int i = 0; i < 40; ++i) wide += "Dữ/liệu/😀/";
-    const std::string prefix = "Không thể cài đặt bản cập nhật: ";
-    // The words are cut at spaces: the path's word takes the colon after it.
-    const struct {
-        std::string text;
-        std::string expected;
-    } cases[] = {
-        {prefix + deep + ": File name too long", prefix + deep.substr(0, 50) + "…" +
-                                                     deep.substr(deep.size() - 49) +
-                                                     ": File name too long"},
-        {prefix + std::string(100, '/') + " x", prefix + std::string(100, '/') + " x"},
-        {"a/" + std::string(99, 'b') + " x",
-         "a/" + std::string(48, 'b') + "…" + std::string(50, 'b') + " x"},
-        {std::string(300, 'a'), std::string(255, 'a')},  // no path: only the cut
-    };
-    for (const auto& c : cases) EXPECT_EQ(ShortenStatusError(c.text), c.expected);
-    const std::string cut = ShortenStatusError(wide + ": reason");
-    EXPECT_EQ(cut.substr(cut.size() - 8), ": reason");
-    EXPECT_EQ(ToUtf8(DecodeUtf8Text(cut)), cut);  // no character cut
-    EXPECT_LE(DecodeUtf8Text(cut).size(), 255u);
-}
-
 TEST_F(PatchFailures, StalledServerFailsOnceItsTriesRunOut) {
     // A server that stalls at the same place on every try (it ignores ranges): each try is cut
     // after the stall limit, and the step fails after the last.
@@ -242,6 +217,7 @@ TEST_F(PatchFailures, StalledServerFailsOnceItsTriesRunOut) {
     ctx.retry.maxTries = 2;
     ExpectNothingInstalled(UpdateThreadProc(ctx));
     EXPECT_EQ(ui.closeCaption, status::kCloseAfterError);
-    EXPECT_EQ(ui.LastStatus(), "No data received for 1 seconds");
+    EXPECT_EQ(ui.LastStatus(), status::kConnectionLost);
+    EXPECT_EQ(ui.failureDetail, "No data received for 1 seconds");
     EXPECT_EQ(Fetched(), (std::vector<std::string>{"bad.7z", "bad.7z"}));
 }

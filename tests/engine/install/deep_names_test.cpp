@@ -110,11 +110,16 @@ TEST_F(DeepNames, DeeperThanFoldersAreMadeIsRefusedWholeWithItsReason) {
         PatchContext ctx = StepContext();
         if (c.signedSite) ctx.publisherKeys = keys;
         EXPECT_EQ(DownloadAndInstall(ctx), PatchOutcome::Failed);
-        const std::string shown = ui.LastStatus();
-        EXPECT_EQ(shown.rfind(c.refusal, 0), 0u) << shown;
-        // The reason stays on the line after the name.
-        if (!c.signedSite)
-            EXPECT_EQ(shown.substr(shown.rfind(": ")).find("/a"), std::string::npos) << shown;
+        EXPECT_EQ(ui.LastStatus().rfind(c.refusal, 0), 0u) << ui.LastStatus();
+        // The technical text names the entry, then says why.
+        if (!c.signedSite) {
+            const std::string detail = ui.Locked([&] { return ui.failureDetail; });
+            EXPECT_EQ(detail.rfind("d0/a/a/", 0), 0u) << detail.substr(0, 100);
+            const std::size_t colon = detail.rfind(": ");
+            ASSERT_NE(colon, std::string::npos);
+            EXPECT_GT(detail.size(), colon + 2) << "no reason";
+            EXPECT_EQ(detail.find("/a/", colon), std::string::npos) << detail.substr(colon);
+        }
         ExpectNothingLeft();
     }
 }

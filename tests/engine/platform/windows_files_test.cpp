@@ -1,25 +1,36 @@
 // The Windows side of the engine's file calls, on real files: moves over files that are open or
-// read-only or held by another program, the run lock, links refused, reads and writes at
-// offsets, free space, and paths longer than the classic 260 characters.
+// read-only or held by another program (waited for, then reported as busy in the player's
+// words), refusals reported at once, the run lock, links refused, reads and writes at offsets,
+// free space, and paths longer than the classic 260 characters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 #include <windows.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "base/errors.h"
+#include "files/file_move.h"
 #include "temp_dir.h"
+#include "test_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A handle that shares nothing, as an antivirus or a running game holds a file.
+// With `share`, a holder that lets others read and write but not delete or rename, as a game
+// opens its own files.
 struct ExclusiveHolder {
     HANDLE h;
-    explicit ExclusiveHolder(const fs::path& p)
-        : h(CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    explicit ExclusiveHolder(const fs::path& p, DWORD share = 0)
+        : h(CreateFileW(p.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
     ~ExclusiveHolder() { Release(); }
     void Release() {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -42,13 +53,105 @@ TEST(WindowsFiles, MovesReplaceReadOnlyFilesAndReportHeldOnes) {
     ExclusiveHolder holder(dir / "old");
     ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(::rename((dir / "next").c_str(), (dir / "old").c_str()), -1);
-    EXPECT_TRUE(errno == EBUSY || errno == EACCES) << errno;
+    EXPECT_EQ(errno, EBUSY);
     EXPECT_EQ(ReadFile(dir / "next"), "next");
     holder.Release();
     EXPECT_EQ(::rename((dir / "next").c_str(), (dir / "old").c_str()), 0) << errno;
     EXPECT_EQ(ReadFile(dir / "old"), "next");
     EXPECT_EQ(::unlink((dir / "old").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir / "old"));
+}
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+bool ReadOnly(const fs::path& p) {
+    const DWORD found = GetFileAttributesW(p.c_str());
+    return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_READONLY);
+}
+
+// The text MoveFileIntoPlace fails with, empty when it succeeds.
+std::string MoveText(const fs::path& from, const fs::path& to) {
+    try {
+        MoveFileIntoPlace(from, to, 0644);
+        return "";
+    } catch (const ExtractError& e) {
+        return e.what();
+    }
+}
+}  // namespace
+
+// A file another program holds is waited for (about five seconds), then reported as busy in the
+// player's words; a move that the system refuses for good is reported at once with its own
+// reason. A read-only target made writable for the move is read-only again when it fails.
+TEST(WindowsFiles, HeldFilesAreWaitedForAndRefusalsReportedAtOnce) {
+    const struct {
+        const char* what;
+        bool holdTarget, holdSource, readOnlyTarget;
+        DWORD share;
+        bool busy;
+    } cases[] = {
+        {"target held without sharing", true, false, false, 0, true},
+        {"read-only target held without sharing", true, false, true, 0, true},
+        {"target held, shared for reading and writing only", true, false, false,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"staged source held without sharing", false, true, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir / "staged", "new");
+        WriteFile(dir / "target", "old");
+        if (c.readOnlyTarget) ASSERT_EQ(::chmod((dir / "target").c_str(), 0444), 0);
+        ExclusiveHolder holder(c.holdSource ? dir / "staged" : dir / "target", c.share);
+        ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
+        const auto start = Clock::now();
+        EXPECT_EQ(MoveText(dir / "staged", dir / "target"), status::kFileHeld);
+        EXPECT_GE(Clock::now() - start, std::chrono::seconds(3));  // it waited
+        holder.Release();
+        EXPECT_EQ(ReadFile(dir / "target"), "old");
+        EXPECT_EQ(ReadFile(dir / "staged"), "new");
+        EXPECT_EQ(ReadOnly(dir / "target"), c.readOnlyTarget);
+    }
+
+    // Let go of during the wait: the move goes through.
+    TempDir dir;
+    WriteFile(dir / "staged", "new");
+    WriteFile(dir / "target", "old");
+    ExclusiveHolder holder(dir / "target");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holder.Release();
+    });
+    EXPECT_EQ(MoveText(dir / "staged", dir / "target"), "");
+    release.join();
+    EXPECT_EQ(ReadFile(dir / "target"), "new");
+
+    // Refusals that no wait would change: a folder where the file goes, and a file the system
+    // will not let anyone replace (immutable on the Linux side, where Wine's files live).
+    WriteFile(dir / "staged", "new");
+    fs::create_directory(dir / "folder");
+    WriteFile(dir / "folder/inside", "kept");
+    auto start = Clock::now();
+    EXPECT_EQ(MoveText(dir / "staged", dir / "folder"), std::strerror(EACCES));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));  // at once, no wait
+    EXPECT_EQ(ReadFile(dir / "folder/inside"), "kept");
+
+    WriteFile(dir / "locked", "old");
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0444), 0);
+    if (RunCommand("chattr +i '" + (dir / "locked").string() + "'") != 0) {
+        std::printf("no immutable files here (chattr): that refusal is not tested\n");
+        return;
+    }
+    start = Clock::now();
+    const std::string text = MoveText(dir / "staged", dir / "locked");
+    const auto took = Clock::now() - start;
+    RunCommand("chattr -i '" + (dir / "locked").string() + "'");
+    EXPECT_EQ(text, std::strerror(EACCES));
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(ReadFile(dir / "locked"), "old");
+    EXPECT_TRUE(ReadOnly(dir / "locked"));
+    EXPECT_EQ(ReadFile(dir / "staged"), "new");
 }
 
 TEST(WindowsFiles, RunLockIsExclusiveUntilClosed) {
