@@ -37,7 +37,7 @@ private:
 
 // The text of a failed move: the player's words for a file another program holds.
 std::string MoveErrorText(int err) {
-    return err == EBUSY ? status::kFileHeld : std::strerror(err);
+    return err == EBUSY ? status::kFileInUse : std::strerror(err);
 }
 
 // Copies all of `in` to `out`; answers 0 or the errno of the failure.

@@ -6,8 +6,9 @@
 #include <filesystem>
 
 namespace status {
-// A file of the move that another program holds (the game still running, an antivirus).
-inline constexpr const char* kFileHeld =
+// A file of the move that another program holds (the game still running, an antivirus): the
+// failure's own text, as strerror() would give it.
+inline constexpr const char* kFileInUse =
     "tập tin đang được một chương trình khác sử dụng (game đang chạy?), vui lòng đóng chương "
     "trình đó rồi thử lại";
 }  // namespace status
@@ -16,7 +17,7 @@ inline constexpr const char* kFileHeld =
 // the two lie on different file systems, copies `source` into a fresh temporary file created
 // exclusively in the target's folder (never through a link planted there), gives it `mode`, and
 // renames that onto `target`. Throws ExtractError whose text is the failure's own (strerror),
-// or status::kFileHeld when another program held one of the files for longer than the move
+// or status::kFileInUse when another program held one of the files for longer than the move
 // waits (EBUSY).
 void MoveFileIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target,
                        mode_t mode);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_move.h"
 #include "flow/status_texts.h"
 
 namespace {
@@ -19,6 +20,8 @@ FailureText NetworkFailure(const std::string& detail, bool bytesCame) {
 
 FailureText FileFailure(const std::string& detail, const char* sentence) {
     if (Names(detail, ENOSPC)) return {status::kDiskFull, detail};
-    if (Names(detail, EBUSY) || Names(detail, ETXTBSY)) return {status::kFileHeld, detail};
+    if (Names(detail, EBUSY) || Names(detail, ETXTBSY) ||
+        detail.find(status::kFileInUse) != std::string::npos)
+        return {status::kFileHeld, detail};
     return {sentence, detail};
 }

@@ -36,8 +36,10 @@ TEST_F(HeldFile, IsWaitedForThenNamedAsBusyAndTheNextRunInstalls) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(UpdateThreadProc(Context()), FlowResult::Failed);
     CloseHandle(holder);
-    EXPECT_EQ(ui.LastStatus(),
-              std::string(status::kExtractFailed) + ": data/keep.txt: " + status::kFileHeld);
+    // The run ends on the player's words; the file and the system's account stand behind them.
+    EXPECT_EQ(ui.LastStatus(), status::kFileHeld);
+    EXPECT_EQ(ui.failureDetail,
+              std::string(status::kExtractFailed) + ": data/keep.txt: " + status::kFileInUse);
     EXPECT_EQ(ReadFile(game / "game.ver"), "0");
     EXPECT_EQ(ReadFile(game / "data/keep.txt"), "old");
     EXPECT_TRUE(ReadOnly(game / "data/keep.txt"));

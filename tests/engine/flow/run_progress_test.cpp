@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "download/download_texts.h"
+#include "files/file_move.h"
 #include "flow/failure_text.h"
 #include "flow/progress_line.h"
 #include "flow/status_texts.h"
@@ -103,6 +104,8 @@ TEST(FailureText, ThePlayersWordsForWhatHappened) {
         {FileFailure(full, status::kExtractFailed), status::kDiskFull},
         {FileFailure(held, status::kExtractFailed), status::kFileHeld},
         {FileFailure(busy, status::kFileWriteFailed), status::kFileHeld},
+        {FileFailure(std::string("data/keep.txt: ") + status::kFileInUse, status::kExtractFailed),
+         status::kFileHeld},
         {FileFailure(denied, status::kFileWriteFailed), status::kFileWriteFailed},
     };
     for (const auto& c : cases) {

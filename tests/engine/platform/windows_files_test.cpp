@@ -106,7 +106,7 @@ TEST(WindowsFiles, HeldFilesAreWaitedForAndRefusalsReportedAtOnce) {
         ExclusiveHolder holder(c.holdSource ? dir / "staged" : dir / "target", c.share);
         ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
         const auto start = Clock::now();
-        EXPECT_EQ(MoveText(dir / "staged", dir / "target"), status::kFileHeld);
+        EXPECT_EQ(MoveText(dir / "staged", dir / "target"), status::kFileInUse);
         EXPECT_GE(Clock::now() - start, std::chrono::seconds(3));  // it waited
         holder.Release();
         EXPECT_EQ(ReadFile(dir / "target"), "old");
