@@ -60,7 +60,7 @@ update() {
     set -- $(tail -1 rss.txt)
     echo "  peak resident memory $(($1 / 1024)) MiB, $2 s (limit 256 MiB)"
     echo "  left in the game folder: $(find game -mindepth 1 -maxdepth 1 | wc -l) entries"
-    echo "  $(tail -1 update.out | cut -c1-200)"
+    echo "  $(tail -1 update.out | sed 's|\(a/\)\{20,\}|a/.../|g' | cut -c1-200)"
 }
 
 echo "signed, $ENTRIES entries 1990 deep, swapped under an old signature:"
