@@ -38,8 +38,7 @@ TEST_F(HeldFile, IsWaitedForThenNamedAsBusyAndTheNextRunInstalls) {
     CloseHandle(holder);
     // The run ends on the player's words; the file and the system's account stand behind them.
     EXPECT_EQ(ui.LastStatus(), status::kFileHeld);
-    EXPECT_EQ(ui.failureDetail,
-              std::string(status::kExtractFailed) + ": data/keep.txt: " + status::kFileInUse);
+    EXPECT_EQ(ui.failureDetail, std::string("data/keep.txt: ") + status::kFileInUse);
     EXPECT_EQ(ReadFile(game / "game.ver"), "0");
     EXPECT_EQ(ReadFile(game / "data/keep.txt"), "old");
     EXPECT_TRUE(ReadOnly(game / "data/keep.txt"));
