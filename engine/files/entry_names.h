@@ -35,8 +35,9 @@ bool IsShortNameShape(std::string_view component);
 
 // Why Windows cannot create a file or folder named `component` (one name, no separator), or
 // nullptr when it can: a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$,
-// CLOCK$, also with an extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would name an alternate
-// stream), or a character Windows forbids in names (< > " | ? * and control characters).
+// CLOCK$, also with an extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would
+// name an alternate stream), or a character Windows forbids in names (< > " | ? * and control
+// characters).
 const char* WindowsNameProblem(std::string_view component);
 
 // Collects the normalised names of one archive and refuses any that cannot stand beside the
