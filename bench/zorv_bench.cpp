@@ -10,6 +10,8 @@
 //                                    limit, the spread of whole seconds, and the progress line's
 //                                    speed readings
 //   zorv-bench manifest FILE         parse FILE as a delivery manifest: entries or the refusal
+//   zorv-bench plan MANIFEST DIR     parse a delivery manifest, then plan the update of DIR to
+//                                    it; prints the time of each
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "delivery/delivery_plan.h"
 #include "delivery/manifest.h"
 #include "download/archive_download.h"
 #include "download/http_transfer.h"
@@ -198,6 +201,29 @@ int ParseManifestFile(const char* file) {
         std::printf("refused in %.0f ms: %s\n", ms, why.substr(0, 200).c_str());
     return 0;
 }
+
+int Plan(const std::string& manifestFile, const std::string& dir) {
+    std::FILE* f = std::fopen(manifestFile.c_str(), "rb");
+    if (!f) throw std::runtime_error(manifestFile + ": cannot open");
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    Manifest manifest;
+    std::string why;
+    if (!ParseManifest(text, manifest, why)) throw std::runtime_error(manifestFile + ": " + why);
+    const auto parsed = Clock::now();
+    const DeliveryPlan plan = PlanDelivery(dir, manifest, nullptr, PlanPurpose::Update);
+    const auto planned = Clock::now();
+    std::printf(
+        "parse %.3f s (%zu entries, %zu bytes), plan %.3f s (%zu files to fetch, %llu bytes)\n",
+        std::chrono::duration<double>(parsed - start).count(), manifest.entries.size(), text.size(),
+        std::chrono::duration<double>(planned - parsed).count(), plan.files.size(),
+        static_cast<unsigned long long>(plan.downloadBytes));
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,12 +236,13 @@ int main(int argc, char** argv) {
             return Limit(argv[2], std::stod(argv[3]), argv[4], argv[5],
                          argc == 7 ? std::stoi(argv[6]) : 2);
         if (verb == "manifest" && argc == 3) return ParseManifestFile(argv[2]);
+        if (verb == "plan" && argc == 4) return Plan(argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorv-bench: %s\n", e.what());
         return 1;
     }
     std::fprintf(stderr,
                  "usage: zorv-bench download URL FILE | extract ARCHIVE DIR | cancel URL FILE N |\n"
-                 "       limit RATE SECONDS URL DIR [N] | manifest FILE\n");
+                 "       limit RATE SECONDS URL DIR [N] | manifest FILE | plan MANIFEST DIR\n");
     return 2;
 }

@@ -19,6 +19,7 @@
 #include "base/errors.h"
 #include "base/utf8_path.h"
 #include "delivery/checked_writer.h"
+#include "delivery/folder_record.h"
 #include "delivery/hash_text.h"
 #include "delivery/mapped_file.h"
 #include "delivery/object_fetch.h"
@@ -376,6 +377,7 @@ private:
             throw FileError(file.entry->path + ": " + std::strerror(errno));
         if (file.entry->playerFile && ::lstat(target.c_str(), &st) == 0) return;  // theirs now
         MoveFileIntoPlace(staged, target, mode);
+        if (!file.entry->playerFile) placed_.Add(*file.entry);
     }
 
     // The publisher's files and the folders left empty. A link is the player's: it stays, and
@@ -408,6 +410,7 @@ private:
     std::mutex mutex_;                      // the events, the first error
     std::exception_ptr error_;
     std::chrono::steady_clock::time_point lastProgress_{};
+    PlacedFiles placed_{gameDir_, plan_.record};  // written to the record as the run ends
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "base/utf8_path.h"
+#include "delivery/folder_record.h"
 #include "delivery/local_hashes.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,40 @@ bool IsFolder(const fs::path& path) {
 bool IsFileOrLink(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Which of `files` the record still describes, asked on every core: each thread takes a run of
+// files in the manifest's order, so that the folders on the way are opened once a run.
+std::vector<char> Described(const fs::path& gameDir, const FolderRecord& record,
+                            const std::vector<const ManifestEntry*>& files) {
+    std::vector<char> described(files.size(), 0);
+    if (record.size() == 0) return described;
+    constexpr std::size_t kRun = 256;
+    const std::size_t runs = (files.size() + kRun - 1) / kRun;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        FolderLookup lookup(gameDir);
+        for (std::size_t run; (run = next.fetch_add(1)) < runs;)
+            for (std::size_t i = run * kRun; i < std::min(files.size(), (run + 1) * kRun); ++i) {
+                const RecordedFile* recorded = record.Find(files[i]->path);
+                FileIdentity now;
+                described[i] =
+                    recorded && lookup.Identity(files[i]->path, now) && now == recorded->identity;
+            }
+    };
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), runs));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return described;
+}
+
+bool HoldsPieces(const LocalFile& have, const ManifestEntry& e) {
+    return have.size == e.size &&
+           std::equal(have.pieces.begin(), have.pieces.end(), e.pieces.begin(), e.pieces.end(),
+                      [](const ContentHash& a, const ManifestPiece& b) { return a == b.hash; });
 }
 
 // The cheapest way to a file that is there but differs.
@@ -58,9 +94,16 @@ void ChooseFetch(const Manifest& target, const ManifestEntry& entry, const Local
 }  // namespace
 
 DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const Manifest* previous,
-                          PlanPurpose purpose, const std::atomic<bool>* stop) {
+                          PlanPurpose purpose, const std::atomic<bool>* stop,
+                          const HashProgress& onProgress) {
     DeliveryPlan plan;
+    // Verify and repair read every byte; an update takes a file the record still describes as
+    // holding what it recorded, and reads only the rest.
+    const bool trusted = purpose == PlanPurpose::Update;
+    FolderRecord kept =
+        trusted ? FolderRecord::Load(gameDir, target.pieceSize) : FolderRecord(target.pieceSize);
     std::vector<LocalFileRequest> requests;
+    std::vector<std::size_t> hashed;  // the index in `files` of each request
     std::vector<const ManifestEntry*> files;
     for (const ManifestEntry& e : target.entries) {
         if (e.folder) {
@@ -78,24 +121,64 @@ DeliveryPlan PlanDelivery(const fs::path& gameDir, const Manifest& target, const
             continue;
         }
         files.push_back(&e);
-        // Verify compares the pieces' hashes (signed as the whole hash is), on every core.
-        requests.push_back({e.path, target.pieceSize, purpose == PlanPurpose::Verify});
     }
-    const std::vector<LocalFile> local = HashLocalFiles(gameDir, requests, stop);
+    const std::vector<char> described = Described(gameDir, kept, files);
+    std::vector<LocalFile> local(files.size());
+    std::size_t describedCount = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ManifestEntry& e = *files[i];
+        if (described[i]) {
+            const RecordedFile& recorded = *kept.Find(e.path);
+            LocalFile& have = local[i];
+            have.present = have.steady = true;
+            have.size = recorded.identity.size;
+            have.whole = recorded.whole;
+            if (have.whole != e.hash) have.pieces = recorded.pieces;  // for the way to fetch it
+            have.identity = recorded.identity;
+            ++describedCount;
+            continue;
+        }
+        hashed.push_back(i);
+        // Verify compares the pieces' hashes (signed as the whole hash is), on every core.
+        requests.push_back({e.path, target.pieceSize, purpose == PlanPurpose::Verify, e.size});
+    }
+    std::vector<LocalFile> read = HashLocalFiles(gameDir, requests, stop, onProgress);
     if (stop && stop->load()) {
         plan.stopped = true;
         return plan;
     }
+    // The record renewed: what it still describes, and every file read.
+    if (!requests.empty() || describedCount != kept.size()) {
+        FolderRecord renewed(target.pieceSize);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (described[i]) renewed.Put(files[i]->path, *kept.Find(files[i]->path));
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            const LocalFile& have = read[k];
+            const ManifestEntry& e = *files[hashed[k]];
+            if (!have.present || !have.steady) continue;
+            if (purpose != PlanPurpose::Verify) {
+                renewed.Put(e.path, {have.identity, have.whole, have.pieces});
+            } else if (HoldsPieces(have, e)) {
+                // The pieces are signed as the whole hash is: a file that has them all is the
+                // file.
+                RecordedFile sound{have.identity, e.hash, {}};
+                for (const ManifestPiece& piece : e.pieces) sound.pieces.push_back(piece.hash);
+                renewed.Put(e.path, std::move(sound));
+            }
+        }
+        // A repair the player may still decline changes nothing yet.
+        if (purpose != PlanPurpose::Repair) renewed.Save(gameDir);
+        plan.record = std::move(renewed);
+    } else {
+        plan.record = std::move(kept);
+    }
+    for (std::size_t k = 0; k < read.size(); ++k) local[hashed[k]] = std::move(read[k]);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ManifestEntry& e = *files[i];
         const LocalFile& have = local[i];
         const bool holds =
             have.present && have.size == e.size &&
-            (purpose == PlanPurpose::Verify
-                 ? std::equal(
-                       have.pieces.begin(), have.pieces.end(), e.pieces.begin(), e.pieces.end(),
-                       [](const ContentHash& a, const ManifestPiece& b) { return a == b.hash; })
-                 : have.whole == e.hash);
+            (purpose == PlanPurpose::Verify ? HoldsPieces(have, e) : have.whole == e.hash);
         if (holds) continue;
         FilePlan p;
         p.entry = &e;

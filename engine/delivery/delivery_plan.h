@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "delivery/folder_record.h"
+#include "delivery/local_hashes.h"
 #include "delivery/manifest.h"
 
 enum class FileState { Missing, Changed };
@@ -31,6 +33,9 @@ struct DeliveryPlan {
     std::vector<std::string> removals;          // files, then folders (deepest first)
     std::uint64_t downloadBytes = 0;
     bool stopped = false;
+    // What the folder was found to hold: the folder's record as the plan leaves it (written by
+    // an update and a verify at once, by a repair only once it has put a file into place).
+    FolderRecord record;
 };
 
 enum class PlanPurpose {
@@ -41,6 +46,11 @@ enum class PlanPurpose {
 
 // Hashes what `gameDir` holds of `target`. Player files are left alone when present (and, for
 // Verify, even when missing). `previous` (may be null) names the files an update removes.
+// For Update, a file that the folder's record still describes is taken as holding what it
+// recorded and is not read; Verify and Repair read every file. Every file read is recorded
+// (Verify: each that holds) in `record`.
+// `onProgress` counts the bytes read of all there is to read.
 DeliveryPlan PlanDelivery(const std::filesystem::path& gameDir, const Manifest& target,
                           const Manifest* previous, PlanPurpose purpose,
-                          const std::atomic<bool>* stop = nullptr);
+                          const std::atomic<bool>* stop = nullptr,
+                          const HashProgress& onProgress = {});

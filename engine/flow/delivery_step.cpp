@@ -6,6 +6,7 @@
 #include "delivery/delivery_apply.h"
 #include "delivery/local_record.h"
 #include "download/download_texts.h"
+#include "flow/checking_progress.h"
 #include "flow/delivery_site.h"
 #include "flow/delivery_texts.h"
 #include "flow/failure_text.h"
@@ -117,7 +118,8 @@ DeliveryOutcome RunDelivery(const UpdateContext& ctx, int installed) {
         ui.SetStatusText(status::kCheckingFiles);
         const DeliveryPlan plan =
             PlanDelivery(ctx.gameDir, target->manifest, previous ? &*previous : nullptr,
-                         PlanPurpose::Update, ctx.stop);
+                         PlanPurpose::Update, ctx.stop, CheckingProgress(ui));
+        ui.SetProgressPos(0);
         if (plan.stopped) {
             g_bUpdating = false;
             return DeliveryOutcome::Cancelled;

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "delivery/local_record.h"
+#include "flow/checking_progress.h"
 #include "flow/delivery_site.h"
 #include "flow/delivery_step.h"
 #include "flow/delivery_texts.h"
@@ -50,9 +51,11 @@ FlowResult RunRepair(const UpdateContext& ctx, RepairMode mode, RepairReport* re
             return FlowResult::Failed;
         }
         ui.SetStatusText(status::kCheckingFiles);
-        const DeliveryPlan plan = PlanDelivery(
-            ctx.gameDir, manifest->manifest, nullptr,
-            mode == RepairMode::Verify ? PlanPurpose::Verify : PlanPurpose::Repair, ctx.stop);
+        const DeliveryPlan plan =
+            PlanDelivery(ctx.gameDir, manifest->manifest, nullptr,
+                         mode == RepairMode::Verify ? PlanPurpose::Verify : PlanPurpose::Repair,
+                         ctx.stop, CheckingProgress(ui));
+        ui.SetProgressPos(0);
         if (plan.stopped) return FlowResult::Cancelled;
         for (const FilePlan& p : plan.files) out.files.push_back({p.state, p.entry->path});
         out.downloadBytes = plan.downloadBytes;

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "flow/checking_progress.h"
+
 namespace {
 constexpr int kBarWidth = 24;
 
+// A download's line, or a check's of the game files: rewritten in place.
 bool IsProgressLine(const std::string& text) {
-    return text.rfind("Downloading... ", 0) == 0;
+    return text.rfind("Downloading... ", 0) == 0 || IsCheckingLine(text);
 }
 }  // namespace
 
@@ -57,7 +60,8 @@ void ConsoleUi::Draw() {
     if (IsProgressLine(status_)) {
         const auto now = std::chrono::steady_clock::now();
         if (now - lastPlainProgress_ < std::chrono::seconds(1) &&
-            status_.find(" - 100%") == std::string::npos)
+            status_.find(" - 100%") == std::string::npos &&
+            status_.find(" (100%)") == std::string::npos)
             return;
         lastPlainProgress_ = now;
     }

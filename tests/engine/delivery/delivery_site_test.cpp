@@ -16,8 +16,10 @@
 #include <set>
 #include <thread>
 
+#include "delivery/folder_record.h"
 #include "delivery/hash_text.h"
 #include "delivery/site_paths.h"
+#include "delivery/zstd_frames.h"
 #include "files/run_lock.h"
 #include "flow/delivery_texts.h"
 #include "flow/status_texts.h"
@@ -203,6 +205,11 @@ TEST_F(DeliverySite, FoldersOfVersionOneUpdateByDeltasAndRemoveOnlyWhatThePublis
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player, "volume=9\n");
     EXPECT_EQ(ReadFile(player / "mine.txt"), "my notes\n");
+    // The first update recorded what it read: the file it left as it was is known to hold now.
+    const FolderRecord record = FolderRecord::Load(player, kPiece);
+    ASSERT_NE(record.Find("bin/game.exe"), nullptr);
+    EXPECT_EQ(record.Find("bin/game.exe")->whole, HashContent(v2["bin/game.exe"].bytes));
+    EXPECT_EQ(record.Find("settings.ini"), nullptr);  // the player's own: left as it is
     EXPECT_FALSE(fs::exists(player / "data/gone.txt"));
     // The large file came as a delta of a few hundred bytes: no object, no 7z patch.
     EXPECT_GT(Sent(server, "/delivery/objects/"), 0);  // the new file's
@@ -238,6 +245,36 @@ TEST_F(DeliverySite, FileMatchingNoDeltaFetchesOnlyItsMissingPieces) {
     EXPECT_LT(ranged, static_cast<long long>(2 * kPiece + 4096));
 }
 
+TEST_F(DeliverySite, RecordThatLiesAboutADeltaBaseNeverBringsABadFile) {
+    PublishBoth();
+    TestServer server(Site());
+    const fs::path player = work / "player";
+    WriteTree(player, v1);
+    WriteFile(player / "game.ver", "1");
+    // The large file damaged in a piece the new version keeps, and a record (as a bad disk or a
+    // hand could leave it) that says it is still version 1's: the update takes it at its word
+    // and fetches the delta from version 1.
+    std::string big = v1["data/big.dat"].bytes;
+    big[4 * kPiece + 10] ^= 0x55;
+    WriteFile(player / "data/big.dat", big);
+    FolderRecord lie(kPiece);
+    RecordedFile claimed;
+    ASSERT_TRUE(FolderLookup(player).Identity("data/big.dat", claimed.identity));
+    const std::string& was = v1["data/big.dat"].bytes;
+    claimed.whole = HashContent(was);
+    for (std::size_t at = 0; at < was.size(); at += kPiece)
+        claimed.pieces.push_back(HashContent(std::string_view(was).substr(at, kPiece)));
+    lie.Put("data/big.dat", claimed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a tick of the clock later
+    ASSERT_TRUE(lie.Save(player));
+    ASSERT_EQ(Update(server, player), 0) << update;
+    // The delta was tried (the record was used), its output failed its pieces' checks, and the
+    // file came whole and sound all the same.
+    EXPECT_GT(Sent(server, "/delivery/deltas/"), 0);
+    ExpectVersion2(player);
+    EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+}
+
 TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     PublishBoth();
     TestServer server(Site());
@@ -246,6 +283,10 @@ TEST_F(DeliverySite, FreshInstallThenVerifyAndRepairOnlyWhatIsBad) {
     ASSERT_EQ(Update(server, player), 0) << update;
     ExpectVersion2(player);
     EXPECT_EQ(Update(server, player, "--verify"), 0) << update;
+    // Its progress: the bytes checked of the whole, to the end.
+    EXPECT_NE(update.find("Đang kiểm tra tập tin game... 5.5 MB / 5.5 MB (100%)"),
+              std::string::npos)
+        << update;
 
     // Three 4 KiB spots overwritten in the large file (size kept), a file deleted, the player's
     // settings changed (never reported).
@@ -298,7 +339,7 @@ TEST_F(DeliverySite, OnlyContentNamedByItsHashMayComeFromACache) {
     for (const LoggedRequest& r : server.Requests()) {
         const bool byHash = r.path.find("/delivery/objects/") != std::string::npos ||
                             r.path.find("/delivery/deltas/") != std::string::npos ||
-                            r.path.ends_with("/delivery/manifest-2");  // the one pinned
+                            r.path.ends_with("/delivery/manifest-2.zst");  // the one pinned
         EXPECT_EQ(r.cacheControl, byHash ? "" : "no-cache") << r.path;
         if (r.path.find("/delivery/objects/") != std::string::npos)
             kinds.insert(r.range.empty() ? "object" : "object range");
@@ -315,6 +356,48 @@ TEST_F(DeliverySite, OnlyContentNamedByItsHashMayComeFromACache) {
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"archive", "delta", "list", "manifest", "object",
                                             "object range", "record"}));
+}
+
+// The newest manifest travels as one zstd frame; a compressed form that is not the manifest
+// (damaged, or another file) costs the plain one, never a wrong plan, and verify names it.
+TEST_F(DeliverySite, TheManifestTravelsCompressedAndADamagedFrameCostsThePlainOne) {
+    PublishBoth();
+    const fs::path plain = Site() / "Launcher" / ManifestPath(2);
+    const fs::path packed = Site() / "Launcher" / CompressedManifestPath(2);
+    ASSERT_TRUE(fs::exists(packed));
+    EXPECT_LT(fs::file_size(packed), fs::file_size(plain));
+    TestServer server(Site());
+    const fs::path fresh = work / "fresh";
+    fs::create_directories(fresh);
+    ASSERT_EQ(Update(server, fresh), 0) << update;
+    ExpectVersion2(fresh);
+    EXPECT_GT(Sent(server, "/delivery/manifest-2.zst"), 0);
+    EXPECT_EQ(Sent(server, "/delivery/manifest-2") - Sent(server, "/delivery/manifest-2.zst"), 0);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"not zstd", "plain text"},
+        {"another manifest", ReadFile(Site() / "Launcher" / CompressedManifestPath(1))},
+        {"a size beyond any manifest",
+         std::string("\x28\xb5\x2f\xfd\xa4\xff\xff\xff\xff\x00\x00", 11)},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        WriteFile(packed, b.bytes);
+        const fs::path player = work / (std::string("player-") + b.what);
+        fs::create_directories(player);
+        server.Reset();
+        ASSERT_EQ(Update(server, player), 0) << update;
+        ExpectVersion2(player);
+        EXPECT_GT(Sent(server, "/delivery/manifest-2") - Sent(server, "/delivery/manifest-2.zst"),
+                  0);
+        EXPECT_NE(Publish("verify " + Q(Site())), 0);
+        EXPECT_NE(out.find("manifest-2.zst: does not decode to the manifest beside it"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
@@ -408,6 +491,8 @@ TEST_F(DeliverySite, SignedSiteTakesNothingFromAnOlderRecordAndRefusesAnUnsigned
     std::string manifest = ReadFile(launcher / "delivery/manifest-2");
     manifest += "d 755 extra\n";
     WriteFile(launcher / "delivery/manifest-2", manifest);
+    WriteFile(launcher / "delivery/manifest-2.zst",
+              CompressFrame(manifest.data(), manifest.size()));
     EXPECT_EQ(Update(server, player, publicKey), 1) << update;
     EXPECT_NE(update.find("Dữ liệu cập nhật không có chữ ký hợp lệ: delivery/manifest-2"),
               std::string::npos)
