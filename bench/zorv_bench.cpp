@@ -9,6 +9,7 @@
 //                                    units) for SECONDS; prints the total's average against the
 //                                    limit, the spread of whole seconds, and the progress line's
 //                                    speed readings
+//   zorv-bench manifest FILE         parse FILE as a delivery manifest: entries or the refusal
 //   zorv-bench plan MANIFEST DIR     parse a delivery manifest, then plan the update of DIR to
 //                                    it; prints the time of each
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "delivery/delivery_plan.h"
+#include "delivery/manifest.h"
 #include "download/archive_download.h"
 #include "download/http_transfer.h"
 #include "download/rate_limit.h"
@@ -181,6 +183,25 @@ int Limit(const char* rateText, double seconds, const std::string& url, const st
     std::printf("\n");
     return 0;
 }
+int ParseManifestFile(const char* file) {
+    std::FILE* in = std::fopen(file, "rb");
+    if (!in) throw std::runtime_error(std::string(file) + ": cannot be read");
+    std::string text;
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+    std::fclose(in);
+    Manifest manifest;
+    std::string why;
+    const auto start = Clock::now();
+    const bool parsed = ParseManifest(text, manifest, why);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (parsed)
+        std::printf("%zu entries, parsed in %.0f ms\n", manifest.entries.size(), ms);
+    else
+        std::printf("refused in %.0f ms: %s\n", ms, why.substr(0, 200).c_str());
+    return 0;
+}
+
 int Plan(const std::string& manifestFile, const std::string& dir) {
     std::FILE* f = std::fopen(manifestFile.c_str(), "rb");
     if (!f) throw std::runtime_error(manifestFile + ": cannot open");
@@ -214,6 +235,7 @@ int main(int argc, char** argv) {
         if (verb == "limit" && (argc == 6 || argc == 7))
             return Limit(argv[2], std::stod(argv[3]), argv[4], argv[5],
                          argc == 7 ? std::stoi(argv[6]) : 2);
+        if (verb == "manifest" && argc == 3) return ParseManifestFile(argv[2]);
         if (verb == "plan" && argc == 4) return Plan(argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorv-bench: %s\n", e.what());
@@ -221,6 +243,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: zorv-bench download URL FILE | extract ARCHIVE DIR | cancel URL FILE N |\n"
-                 "       limit RATE SECONDS URL DIR [N] | plan MANIFEST DIR\n");
+                 "       limit RATE SECONDS URL DIR [N] | manifest FILE | plan MANIFEST DIR\n");
     return 2;
 }

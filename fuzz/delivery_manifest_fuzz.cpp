@@ -1,11 +1,13 @@
-// A manifest or a site record with any content: either it is refused, or every path it holds
-// stays in the game folder, its pieces add up to its files, and it reads back the same after
-// being written again.
+// A manifest, its compressed form or a site record with any content: either it is refused, or every
+// path it holds stays in the game folder, its pieces add up to its files, and it reads back the
+// same after being written again.
 #include <cstdint>
 #include <string>
 
+#include "base/errors.h"
 #include "delivery/manifest.h"
 #include "delivery/site_record.h"
+#include "delivery/zstd_frames.h"
 #include "files/entry_names.h"
 #include "fuzz_support.h"
 
@@ -25,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Manifest reread;
         FUZZ_CHECK(ParseManifest(again, reread, why));
         FUZZ_CHECK(FormatManifest(reread) == again);
+    }
+    // The same bytes as a manifest's compressed form: refused, or decoded within the bound.
+    try {
+        FUZZ_CHECK(DecodeBoundedFrame(text, 1u << 20).size() <= 1u << 20);
+    } catch (const ExtractError&) {
     }
     SiteRecord record;
     if (ParseSiteRecord(text, record, why)) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -114,16 +115,31 @@ bool Inside(const std::string& outer, const std::string& inner) {
            inner[outer.size()] == '/';
 }
 
-// Whether an archive that holds `accepted` may also hold `name`.
-bool ModelFits(const std::vector<std::pair<std::string, bool>>& accepted, const std::string& name,
-               bool directory) {
-    for (const auto& [other, otherIsFolder] : accepted) {
+// What an archive holds so far: its names, and every name and folder on their way by how it
+// folds (so that deep names cost no comparison of every folder with every other).
+struct ModelArchive {
+    std::vector<std::pair<std::string, bool>> accepted;
+    std::map<std::string, std::set<std::string>> spellings;
+
+    void Add(const std::string& name, bool directory) {
+        accepted.emplace_back(name, directory);
+        for (const std::string& path : WithFolders(name))
+            spellings[FoldNameCase(path)].insert(path);
+    }
+};
+
+// Whether an archive that holds `archive` may also hold `name`.
+bool ModelFits(const ModelArchive& archive, const std::string& name, bool directory) {
+    for (const auto& [other, otherIsFolder] : archive.accepted) {
         if (other == name) return false;                          // twice
         if (!otherIsFolder && Inside(other, name)) return false;  // inside a file
         if (!directory && Inside(name, other)) return false;      // a file where a folder is
-        for (const std::string& mine : WithFolders(name))         // one file on NTFS
-            for (const std::string& theirs : WithFolders(other))
-                if (mine != theirs && FoldNameCase(mine) == FoldNameCase(theirs)) return false;
+    }
+    for (const std::string& mine : WithFolders(name)) {  // one file on NTFS
+        const auto found = archive.spellings.find(FoldNameCase(mine));
+        if (found == archive.spellings.end()) continue;
+        for (const std::string& theirs : found->second)
+            if (theirs != mine) return false;
     }
     return true;
 }
@@ -133,7 +149,7 @@ bool ModelFits(const std::vector<std::pair<std::string, bool>>& accepted, const 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes = FuzzBytes(data, size);
     EntrySetChecker checker;
-    std::vector<std::pair<std::string, bool>> accepted;
+    ModelArchive accepted;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -164,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool fits = checker.Add(normal, directory, why);
         FUZZ_CHECK(fits == ModelFits(accepted, normal, directory));
         FUZZ_CHECK(fits || !why.empty());
-        if (fits) accepted.emplace_back(normal, directory);
+        if (fits) accepted.Add(normal, directory);
     }
 
     // Permission bits of a new file, for a mode the archive may carry.

@@ -7,6 +7,10 @@ std::string ManifestPath(int version) {
     return std::string(kDeliveryFolder) + "/manifest-" + std::to_string(version);
 }
 
+std::string CompressedManifestPath(int version) {
+    return ManifestPath(version) + ".zst";
+}
+
 std::string ObjectPath(const ContentHash& content) {
     const std::string hex = HashText(content);
     return std::string(kDeliveryFolder) + "/objects/" + hex.substr(0, 2) + "/" + hex;

@@ -12,6 +12,10 @@ inline constexpr const char* kDeliveryFolder = "delivery";
 
 // "delivery/manifest-<version>"
 std::string ManifestPath(int version);
+// "delivery/manifest-<version>.zst": the same manifest as one zstd frame, which players fetch
+// first. Its bytes once decoded are the manifest's: the record's hash and the manifest's
+// signature cover those.
+std::string CompressedManifestPath(int version);
 // "delivery/objects/<first two digits>/<hash>": a file's bytes, one zstd frame per piece.
 std::string ObjectPath(const ContentHash& content);
 // "delivery/deltas/<first two digits of to>/<from>-<to>": one zstd frame that rebuilds `to`

@@ -132,6 +132,15 @@ std::string DecodeFrame(std::string_view frame, std::size_t expectedSize) {
     return out;
 }
 
+std::string DecodeBoundedFrame(std::string_view frame, std::size_t maxSize) {
+    const unsigned long long content = ZSTD_getFrameContentSize(frame.data(), frame.size());
+    if (content == ZSTD_CONTENTSIZE_ERROR) throw ExtractError("not a zstd frame");
+    if (content == ZSTD_CONTENTSIZE_UNKNOWN)
+        throw ExtractError("a frame that does not say its size");
+    if (content > maxSize) throw ExtractError("a frame larger than it may be");
+    return DecodeFrame(frame, static_cast<std::size_t>(content));
+}
+
 std::size_t FindFrameSize(std::string_view bytes) {
     const std::size_t n = ZSTD_findFrameCompressedSize(bytes.data(), bytes.size());
     if (ZSTD_isError(n)) Throw("not a zstd frame", n);

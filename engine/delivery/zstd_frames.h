@@ -17,6 +17,8 @@ struct ZSTD_DCtx_s;
 
 // The levels the publisher writes with.
 inline constexpr int kObjectLevel = 6;
+// A manifest's compressed form: written once a version, read by every player.
+inline constexpr int kManifestLevel = 12;
 inline constexpr int kDeltaLevel = 9;
 // A delta in segments (files over 1 GiB): each segment's reference is indexed anew, and above this
 // level that costs more than it saves, the long-distance matcher finding what moved.
@@ -69,6 +71,10 @@ std::string_view SegmentReference(std::string_view reference, const SegmentGate&
 // The bytes of one whole frame, which must decode to exactly `expectedSize` bytes. Throws
 // ExtractError otherwise.
 std::string DecodeFrame(std::string_view frame, std::size_t expectedSize);
+
+// The bytes of one whole frame whose header gives its content's size, at most `maxSize`. Throws
+// ExtractError for anything else (no memory is taken for a size beyond the bound).
+std::string DecodeBoundedFrame(std::string_view frame, std::size_t maxSize);
 
 // The size of the whole zstd frame that `bytes` starts with. Throws ExtractError when it starts
 // with none.

@@ -135,46 +135,59 @@ const char* WindowsNameProblem(std::string_view component) {
 }
 
 bool EntrySetChecker::Add(const std::string& normal, bool directory, std::string& why) {
-    if (const auto found = entries_.find(normal); found != entries_.end()) {
-        if (found->second == directory)
-            why = "stored twice in the archive";
-        else
-            why = "stored both as a file and as a folder";
-        return false;
-    }
-    if (!directory && parents_.count(normal)) {
-        why = "stored both as a file and as a folder";
-        return false;
-    }
-    // Neither the name nor a folder on its way may differ from one before only in case.
-    for (std::size_t end = 0; end != std::string::npos;) {
-        end = normal.find('/', end ? end + 1 : 0);
-        const std::string_view part(normal.data(), end == std::string::npos ? normal.size() : end);
-        const auto found = folded_.find(FoldNameCase(part));
-        if (found != folded_.end() && found->second != part) {
-            why = "differs from " + found->second + " only in case (one file on Windows)";
+    using Kind = NameTree::Kind;
+    // Down the folders the archive already holds, as long as the name follows them: each must be
+    // spelled as before (NTFS would make the two one), none may be a file.
+    NameTree::Node node = NameTree::kRoot;
+    std::size_t start = 0;
+    std::string_view part;
+    std::string folded;
+    for (;;) {
+        const std::size_t end = normal.find('/', start);
+        part = std::string_view(normal).substr(start, end - start);
+        folded = FoldNameCase(part);
+        const NameTree::Node found = tree_.Find(node, folded);
+        if (found == NameTree::kNone) break;
+        if (tree_.Name(found) != part) {
+            why = "differs from " + tree_.Path(found) + " only in case (one file on Windows)";
             return false;
         }
-    }
-    // Every folder on the way must not be a file of this archive.
-    for (std::size_t slash = normal.find('/'); slash != std::string::npos;
-         slash = normal.find('/', slash + 1)) {
-        const std::string_view parent(normal.data(), slash);
-        if (const auto found = entries_.find(parent); found != entries_.end() && !found->second) {
-            why = std::string(parent) + " is a file of the archive, not a folder";
+        if (end == std::string::npos) {
+            // The name itself is there: an entry of its own, or a folder of deeper names.
+            const Kind kind = tree_.KindOf(found);
+            if (kind == Kind::Implied && directory) {
+                tree_.SetKind(found, Kind::Folder);
+                return true;
+            }
+            why = kind != Kind::Implied && (kind == Kind::Folder) == directory
+                      ? "stored twice in the archive"
+                      : "stored both as a file and as a folder";
             return false;
         }
+        if (tree_.KindOf(found) == Kind::File) {
+            why = tree_.Path(found) + " is a file of the archive, not a folder";
+            return false;
+        }
+        node = found;
+        start = end + 1;
     }
-    for (std::size_t slash = normal.find('/'); slash != std::string::npos;
-         slash = normal.find('/', slash + 1))
-        parents_.emplace(normal, 0, slash);
-    entries_.emplace(normal, directory);
-    for (std::size_t end = 0; end != std::string::npos;) {
-        end = normal.find('/', end ? end + 1 : 0);
-        const std::string part = normal.substr(0, end);
-        folded_.emplace(FoldNameCase(part), part);
+    // The rest is new: folders implied by the name, then the name itself.
+    for (;;) {
+        const std::size_t end = normal.find('/', start);
+        const Kind kind = end != std::string::npos ? Kind::Implied
+                          : directory              ? Kind::Folder
+                                                   : Kind::File;
+        node = tree_.Add(node, part, folded, kind);
+        if (node == NameTree::kNone) {
+            why = "the names of the archive are too long in all";
+            return false;
+        }
+        if (end == std::string::npos) return true;
+        start = end + 1;
+        const std::size_t next = normal.find('/', start);
+        part = std::string_view(normal).substr(start, next - start);
+        folded = FoldNameCase(part);
     }
-    return true;
 }
 
 mode_t ModeForNewFile(bool hasUnixMode, mode_t archiveMode) {

@@ -4,10 +4,10 @@
 
 #include <sys/types.h>
 
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
+
+#include "files/name_tree.h"
 
 // Longest name of one folder or file, and of a whole relative path, that Linux file systems take.
 inline constexpr std::size_t kMaxNameComponent = 255;
@@ -35,22 +35,22 @@ bool IsShortNameShape(std::string_view component);
 
 // Why Windows cannot create a file or folder named `component` (one name, no separator), or
 // nullptr when it can: a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$,
-// CLOCK$, also with an extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would name an alternate
-// stream), or a character Windows forbids in names (< > " | ? * and control characters).
+// CLOCK$, also with an extension, "nul.txt"), a name ending in a dot or a space, a `:` (which would
+// name an alternate stream), or a character Windows forbids in names (< > " | ? * and control
+// characters).
 const char* WindowsNameProblem(std::string_view component);
 
 // Collects the normalised names of one archive and refuses any that cannot stand beside the
 // ones before: the same name twice, a file inside something stored as a file, a file where the
 // archive has a folder (or the other way round), and a name (or a folder on its way) that
-// differs from one before only in case, which NTFS would make one file.
+// differs from one before only in case, which NTFS would make one file. Holds memory in
+// proportion to the bytes of the names, however deep they go.
 class EntrySetChecker {
 public:
     bool Add(const std::string& normal, bool directory, std::string& why);
 
 private:
-    std::map<std::string, bool, std::less<>> entries_;        // name -> is a folder
-    std::set<std::string, std::less<>> parents_;              // folders implied by deeper names
-    std::map<std::string, std::string, std::less<>> folded_;  // folded name -> name, folders too
+    NameTree tree_;  // every name and every folder on its way, once
 };
 
 // Permission bits for a file that the archive creates (no file stands at its place yet): the

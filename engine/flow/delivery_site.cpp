@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "delivery/local_record.h"
 #include "delivery/site_paths.h"
+#include "delivery/zstd_frames.h"
 #include "download/wakeup.h"
 #include "flow/delivery_texts.h"
 #include "lists/launcher_state.h"
@@ -166,6 +167,35 @@ CheckedRecord CheckSiteRecord(const UpdateContext& ctx, const SiteAccess& site) 
     return checked;
 }
 
+namespace {
+
+// The manifest the record pins, from its compressed form: the record's hash (under the record's
+// signature, where the site is signed) covers its bytes once decoded. Nothing when the site has no
+// compressed form (a site made before it) or it does not decode to those bytes: the plain manifest
+// is fetched.
+std::optional<std::string> PinnedCompressedManifest(const SiteAccess& site, int version,
+                                                    const ContentHash& pinned) {
+    SiteAccess unsigned_ = site;
+    unsigned_.keys.clear();
+    std::optional<std::string> frame;
+    try {
+        frame = FetchSiteFile(unsigned_, CompressedManifestPath(version), kMaxManifestBytes,
+                              http::CachePolicy::Allow);
+    } catch (const NetworkError&) {
+        if (site.flags.Raised()) throw;
+        return std::nullopt;
+    }
+    if (!frame) return std::nullopt;
+    try {
+        std::string text = DecodeBoundedFrame(*frame, kMaxManifestBytes);
+        if (HashContent(text) == pinned) return text;
+    } catch (const ExtractError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<LoadedManifest> LoadManifest(const SiteAccess& site, int version,
                                            const ContentHash* pinned) {
     const std::string path = ManifestPath(version);
@@ -174,10 +204,13 @@ std::optional<LoadedManifest> LoadManifest(const SiteAccess& site, int version,
         // A manifest the record pins by its hash may come from any cache on the way; a cache
         // holding something else for it (a manifest the publisher replaced) costs one fresh try.
         if (pinned) {
-            try {
-                text = FetchSiteFile(site, path, kMaxManifestBytes, http::CachePolicy::Allow);
-            } catch (const SignatureError&) {
-                text.reset();
+            text = PinnedCompressedManifest(site, version, *pinned);
+            if (!text) {
+                try {
+                    text = FetchSiteFile(site, path, kMaxManifestBytes, http::CachePolicy::Allow);
+                } catch (const SignatureError&) {
+                    text.reset();
+                }
             }
             if (text && HashContent(*text) != *pinned) text.reset();
         }

@@ -8,11 +8,12 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 
 #include "base/utf8_path.h"
 #include "files/file_move.h"
+#include "files/name_tree.h"
 #include "files/path_inside.h"
 #include "install/archive_extract.h"
 #include "platform/long_paths.h"
@@ -62,12 +63,25 @@ public:
         struct stat st {};
         const bool exists = ::lstat(target.c_str(), &st) == 0;
         if (entry.directory && exists) return;  // nothing to do for this one
-        // The nearest folder that exists is where the first new name is made.
-        fs::path folder = target.parent_path();
-        while (folder != gameDir_ && ::access(folder.c_str(), F_OK) != 0)
-            folder = folder.parent_path();
-        CheckFolder(entry, folder);
-        if (!entry.directory && exists && folder == target.parent_path()) CheckSticky(entry, st);
+        // The nearest folder that exists is where the first new name is made: found from the
+        // game folder down (no link stands on the way, CheckPlace saw to that), one look per
+        // folder and no copy of the path per folder, however deep the name.
+        const fs::path rel = PathFromUtf8(entry.name);
+        fs::path::string_type way = gameDir_.native();
+        std::size_t found = way.size();
+        bool all = true;  // every folder on the way is there
+        for (auto it = rel.begin(); it != rel.end() && std::next(it) != rel.end(); ++it) {
+            way += fs::path::preferred_separator;
+            way += it->native();
+            if (::access(way.c_str(), F_OK) != 0) {
+                all = false;
+                break;
+            }
+            found = way.size();
+        }
+        way.resize(found);
+        CheckFolder(entry, fs::path(way));
+        if (!entry.directory && exists && all) CheckSticky(entry, st);
     }
 
 private:
@@ -135,15 +149,29 @@ void CheckPlaces(const fs::path& gameDir, const std::vector<PlannedEntry>& entri
 
 void InstallStaged(const fs::path& staging, const fs::path& gameDir,
                    const std::vector<PlannedEntry>& entries, const std::atomic<bool>* stop) {
-    std::set<fs::path> folders;  // every staged folder, named or implied
+    // Every staged folder, named or implied, once however many names pass through it (a set of
+    // their paths would grow with the depth of the names times their length).
+    NameTree folders;
     for (const auto& e : entries) {
         CheckStaged(staging, e);
-        fs::path rel = PathFromUtf8(e.name);
-        if (e.directory) folders.insert(rel);
-        for (rel = rel.parent_path(); !rel.empty(); rel = rel.parent_path()) folders.insert(rel);
+        NameTree::Node node = NameTree::kRoot;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = e.name.find('/', start);
+            if (end == std::string::npos && !e.directory) break;
+            const std::string_view part = std::string_view(e.name).substr(start, end - start);
+            NameTree::Node child = folders.Find(node, part);
+            if (child == NameTree::kNone)
+                child = folders.Add(node, part, part, NameTree::Kind::Folder);
+            if (child == NameTree::kNone) throw ExtractError(e.name + ": too many folders");
+            node = child;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
     }
     MakeOwnerWritable(staging);
-    for (const auto& f : folders) MakeOwnerWritable(staging / f);
+    // Parents before what they hold.
+    for (NameTree::Node f = NameTree::kRoot + 1; f < folders.Size(); ++f)
+        MakeOwnerWritable(staging / PathFromUtf8(folders.Path(f)));
     CheckPlaces(gameDir, entries);
     std::vector<mode_t> modes;
     modes.reserve(entries.size());

@@ -80,9 +80,15 @@ void StreamingExtract::Decode() {
             [this](std::uint64_t offset, std::size_t size) { return fetch_(offset, size, abort_); },
             kMaxIndexBytes);
         const sevenzip::Index index = sevenzip::ReadIndex(ahead, &abort_);
-        if (sevenzip::LargestDictionary(index) > kMaxUncheckedDictionary ||
-            index.entries.size() > kMaxUncheckedEntries)
-            throw ExtractError(archiveName_ + ": waits for its signature");
+        if (sevenzip::LargestDictionary(index) > kMaxUncheckedDictionary)
+            throw ExtractError(archiveName_ + ": its dictionary waits for its signature");
+        if (index.entries.size() > kMaxUncheckedEntries)
+            throw ExtractError(archiveName_ + ": so many entries wait for its signature");
+        std::uint64_t nameBytes = 0;
+        for (const sevenzip::Entry& entry : index.entries) nameBytes += entry.name.size();
+        if (nameBytes > kMaxUncheckedNameBytes)
+            throw ExtractError(archiveName_ + ": names of " + std::to_string(nameBytes) +
+                               " bytes in all wait for its signature");
         pieces = ahead.Pieces();
         for (const sevenzip::Piece& piece : pieces) source_->AddRange(piece.first, piece.second);
         indexRead_ = true;

@@ -33,11 +33,14 @@ public:
     static constexpr std::uint64_t kMinSize = 4u << 20;
 
     // What an archive may ask for before its signature is known. The bytes are anybody's until
-    // then: an archive that declares a larger dictionary (memory) or more entries (files in the
-    // staging folder) waits for the whole download and its signature, and is extracted then.
-    // The archives zorv-publish makes stay within both.
+    // then: an archive that declares a larger dictionary (memory), more entries (files in the
+    // staging folder) or longer names in all (memory for their checks, the index's own copy
+    // included) waits for the whole download and its signature, and is extracted then. The
+    // archives zorv-publish makes stay within the first two; a patch of 65536 entries within
+    // the third while its names average 64 bytes.
     static constexpr std::uint64_t kMaxUncheckedDictionary = 64u << 20;
     static constexpr std::size_t kMaxUncheckedEntries = 65536;
+    static constexpr std::uint64_t kMaxUncheckedNameBytes = 4u << 20;
 
     // Answers exactly `size` bytes of the archive at `offset` from the server, or throws; gives
     // up soon once `abort` is raised.

@@ -110,7 +110,7 @@ TEST_F(Signing, SignVouchesOnlyForWhatHoldsOrIsNamed) {
          0,
          {"Launcher/svl.evp: signed, SHA-256 ", "Launcher/dat/patch1.7z: signed, SHA-256 ",
           "Launcher/site.rec: signed, SHA-256 ", "Launcher/delivery/manifest-1: signed, SHA-256 ",
-          "8 files signed"}},
+          "Launcher/delivery/manifest-1.zst: signed, SHA-256 ", "9 files signed"}},
         {"an archive swapped after it was signed",
          swapped,
          "",

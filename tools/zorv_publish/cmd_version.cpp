@@ -6,6 +6,7 @@
 #include "archive_maker.h"
 #include "atomic_write.h"
 #include "commands.h"
+#include "delivery/zstd_frames.h"
 #include "delivery_writer.h"
 #include "finish_write.h"
 #include "publish_error.h"
@@ -84,5 +85,10 @@ int RunVersion(const Invocation& args) {
         delivery.objectBytes / 1048576.0, delivery.deltas, delivery.deltaBytes / 1048576.0);
     write.Adopt(delivery.created);
     write.Replace(delivery.manifest, delivery.manifestText);
+    // The same manifest as players fetch it: one zstd frame (a manifest of many files is tens of
+    // megabytes as text).
+    write.Replace(
+        fs::path(delivery.manifest.string() + ".zst"),
+        CompressFrame(delivery.manifestText.data(), delivery.manifestText.size(), kManifestLevel));
     return write.Finish();
 }

@@ -257,6 +257,18 @@ std::vector<SiteProblem> VerifyDelivery(const std::string& site, SiteSource& sou
             problems.push_back({Where(path), "is not the manifest the site record names"});
         checkSignature(path, *text);
         CheckManifest(reader, path, *text, problems, held);
+        // Players fetch the newest manifest in its compressed form first: it must be the same.
+        if (v == record.manifestVersion)
+            if (const auto frame = reader.Read(CompressedManifestPath(v))) {
+                std::string decoded;
+                try {
+                    decoded = DecodeBoundedFrame(*frame, kMaxManifestBytes);
+                } catch (const ExtractError&) {
+                }
+                if (decoded != *text)
+                    problems.push_back({Where(CompressedManifestPath(v)),
+                                        "does not decode to the manifest beside it"});
+            }
     }
     return problems;
 }

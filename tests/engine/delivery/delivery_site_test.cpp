@@ -19,6 +19,7 @@
 #include "delivery/folder_record.h"
 #include "delivery/hash_text.h"
 #include "delivery/site_paths.h"
+#include "delivery/zstd_frames.h"
 #include "files/run_lock.h"
 #include "flow/delivery_texts.h"
 #include "flow/status_texts.h"
@@ -338,7 +339,7 @@ TEST_F(DeliverySite, OnlyContentNamedByItsHashMayComeFromACache) {
     for (const LoggedRequest& r : server.Requests()) {
         const bool byHash = r.path.find("/delivery/objects/") != std::string::npos ||
                             r.path.find("/delivery/deltas/") != std::string::npos ||
-                            r.path.ends_with("/delivery/manifest-2");  // the one pinned
+                            r.path.ends_with("/delivery/manifest-2.zst");  // the one pinned
         EXPECT_EQ(r.cacheControl, byHash ? "" : "no-cache") << r.path;
         if (r.path.find("/delivery/objects/") != std::string::npos)
             kinds.insert(r.range.empty() ? "object" : "object range");
@@ -355,6 +356,48 @@ TEST_F(DeliverySite, OnlyContentNamedByItsHashMayComeFromACache) {
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"archive", "delta", "list", "manifest", "object",
                                             "object range", "record"}));
+}
+
+// The newest manifest travels as one zstd frame; a compressed form that is not the manifest
+// (damaged, or another file) costs the plain one, never a wrong plan, and verify names it.
+TEST_F(DeliverySite, TheManifestTravelsCompressedAndADamagedFrameCostsThePlainOne) {
+    PublishBoth();
+    const fs::path plain = Site() / "Launcher" / ManifestPath(2);
+    const fs::path packed = Site() / "Launcher" / CompressedManifestPath(2);
+    ASSERT_TRUE(fs::exists(packed));
+    EXPECT_LT(fs::file_size(packed), fs::file_size(plain));
+    TestServer server(Site());
+    const fs::path fresh = work / "fresh";
+    fs::create_directories(fresh);
+    ASSERT_EQ(Update(server, fresh), 0) << update;
+    ExpectVersion2(fresh);
+    EXPECT_GT(Sent(server, "/delivery/manifest-2.zst"), 0);
+    EXPECT_EQ(Sent(server, "/delivery/manifest-2") - Sent(server, "/delivery/manifest-2.zst"), 0);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"not zstd", "plain text"},
+        {"another manifest", ReadFile(Site() / "Launcher" / CompressedManifestPath(1))},
+        {"a size beyond any manifest",
+         std::string("\x28\xb5\x2f\xfd\xa4\xff\xff\xff\xff\x00\x00", 11)},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        WriteFile(packed, b.bytes);
+        const fs::path player = work / (std::string("player-") + b.what);
+        fs::create_directories(player);
+        server.Reset();
+        ASSERT_EQ(Update(server, player), 0) << update;
+        ExpectVersion2(player);
+        EXPECT_GT(Sent(server, "/delivery/manifest-2") - Sent(server, "/delivery/manifest-2.zst"),
+                  0);
+        EXPECT_NE(Publish("verify " + Q(Site())), 0);
+        EXPECT_NE(out.find("manifest-2.zst: does not decode to the manifest beside it"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(DeliverySite, DataThatDoesNotHoldIsRefusedAndChangesNothing) {
@@ -448,6 +491,8 @@ TEST_F(DeliverySite, SignedSiteTakesNothingFromAnOlderRecordAndRefusesAnUnsigned
     std::string manifest = ReadFile(launcher / "delivery/manifest-2");
     manifest += "d 755 extra\n";
     WriteFile(launcher / "delivery/manifest-2", manifest);
+    WriteFile(launcher / "delivery/manifest-2.zst",
+              CompressFrame(manifest.data(), manifest.size()));
     EXPECT_EQ(Update(server, player, publicKey), 1) << update;
     EXPECT_NE(update.find("Dữ liệu cập nhật không có chữ ký hợp lệ: delivery/manifest-2"),
               std::string::npos)

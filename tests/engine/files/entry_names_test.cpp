@@ -114,6 +114,17 @@ TEST(EntryNames, SetRefusesClashes) {
         std::string name;
         bool directory;
     };
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    // `n` folders named `c`, one inside the other.
+    auto deep = [](char c, int n) {
+        std::string path(1, c);
+        for (int i = 1; i < n; ++i) path += std::string("/") + c;
+        return path;
+    };
     const struct {
         const char* what;
         std::vector<Entry> entries;
@@ -156,6 +167,35 @@ TEST(EntryNames, SetRefusesClashes) {
          {{"a", false}, {"\xD0\xB0", false}, {"K", false}, {"\xE2\x84\xAA", false}},
          -1},
         {"letters beyond the Basic Plane", {{"𐐨", false}, {"𐐀", false}}, -1},
+        // ȿ folds to Ȿ, a byte longer: the longest name grows by half.
+        {"a long name that folding makes longer",
+         {{repeat("ȿ", 127), false}, {"x/" + repeat("ȿ", 127), false}, {repeat("Ȿ", 85), false}},
+         -1},
+        {"a long name and its other case",
+         {{repeat("ȿ", 127), false}, {"Ȿ" + repeat("ȿ", 126), false}},
+         1},
+        // Deep down as near the top, and chains beside each other.
+        {"deep chains side by side",
+         {{deep('a', 1000) + "/x", false},
+          {deep('b', 1000) + "/x", false},
+          {deep('a', 999) + "/y", false},
+          {deep('a', 1000), true}},
+         -1},
+        {"a deep file twice",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 1000) + "/x", false}},
+         1},
+        {"a deep file then a file inside it",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 1000) + "/x/" + deep('a', 500), false}},
+         1},
+        {"a file where a deep name has its folder",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 600), false}},
+         1},
+        {"a deep folder on the way differing in case",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 700) + "/A/" + deep('a', 299) + "/y", false}},
+         1},
+        {"a deep name differing in case at its end",
+         {{deep('a', 1000) + "/x", false}, {deep('a', 1000) + "/X", false}},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

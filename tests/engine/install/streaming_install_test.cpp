@@ -246,16 +246,23 @@ TEST_F(StreamingInstall, OnlyTheDownloadedBytesWholeAndSoundAreStaged) {
 }
 
 // Before the signature is known the bytes are anybody's: an archive that asks for a larger
-// dictionary or more entries than the unchecked budget allows is never decoded while it
-// downloads, so no staging folder appears; it is extracted once whole (and signed).
+// dictionary, more entries or longer names in all than the unchecked budget allows is never
+// decoded while it downloads, so no staging folder appears; it is extracted once whole (and
+// signed).
 TEST_F(StreamingInstall, ArchivesBeyondTheUncheckedBudgetWaitForTheWholeFile) {
     std::vector<HandEntry> many{{"data/first.bin", first}, {"data/second.bin", second}};
     for (int i = 0; i < 70'000; ++i) many.push_back({"many/" + std::to_string(i), ""});
     fs::create_directories(ArchivePath("many.7z").parent_path());
     WriteHand7z(ArchivePath("many.7z"), many);
+    // Few entries, each named by 2 KB: 4.6 MB of names.
+    std::vector<HandEntry> named{{"data/first.bin", first}, {"data/second.bin", second}};
+    std::string folder = "long";
+    for (int i = 0; i < 8; ++i) folder += "/" + std::string(240, static_cast<char>('a' + i));
+    for (int i = 0; i < 2400; ++i) named.push_back({folder + "/" + std::to_string(i), ""});
+    WriteHand7z(ArchivePath("names.7z"), named);
     MakeArchive("dictionary.7z", {{"data/first.bin", first + second + std::string(72u << 20, 'z')}},
                 "-mx1 -md=128m");
-    for (const char* name : {"dictionary.7z", "many.7z"}) {
+    for (const char* name : {"dictionary.7z", "many.7z", "names.7z"}) {
         SCOPED_TRACE(name);
         fs::remove_all(game / "data");
         const std::string archive = ReadFile(ArchivePath(name));
