@@ -52,35 +52,6 @@ protected:
         return game / ".zorv-downloads" / ("file-" + HashText(Big().hash));
     }
 
-    // Brings `game` to version 2 (from version 1 when `fromVersion1`) in this process, as the
-    // flow does; `onProgress` sees each (done, total).
-    Applied Apply(bool fromVersion1, PlanPurpose purpose = PlanPurpose::Update,
-                  std::function<void()> onPaused = {}) {
-        Applied run;
-        const DeliveryPlan plan =
-            PlanDelivery(game, manifest2, fromVersion1 ? &manifest1 : nullptr, purpose);
-        SiteAccess site;
-        site.bases = {server->base()};
-        site.userAgent = "zorv-test";
-        site.retry.timeScale = 0.01;
-        site.flags = StopFlags{nullptr, &stop, &pause};
-        DeliveryEvents events;
-        std::mutex mutex;
-        events.onProgress = [&](const std::string&, std::uint64_t done, std::uint64_t total) {
-            std::lock_guard lock(mutex);
-            run.progress.emplace_back(done, total);
-        };
-        events.onPaused = [&] {
-            if (onPaused) onPaused();
-        };
-        try {
-            run.done = ApplyDelivery(game, manifest2, plan, site, events) == ApplyResult::Done;
-        } catch (const std::exception& e) {
-            run.error = e.what();
-        }
-        return run;
-    }
-
     // The progress never says more arrived than the whole, nor goes back, and ends at the whole.
     static void ExpectTrueProgress(const Applied& run) {
         ASSERT_FALSE(run.progress.empty());
