@@ -94,6 +94,38 @@ SectionEnd
   ${EndIf}
 !macroend
 
+; Removes the folder given on the stack with all it holds, never entering a link (a junction or
+; another reparse point): the link goes, what it leads to stays.
+Function un.RemoveTree
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  FindFirst $1 $2 "$0\*"
+  ${DoWhile} $2 != ""
+    ${If} $2 != "."
+    ${AndIf} $2 != ".."
+      ${GetFileAttributes} "$0\$2" "REPARSE_POINT" $3
+      ${If} $3 == 1
+        Delete "$0\$2"
+        RMDir "$0\$2"
+      ${ElseIf} ${FileExists} "$0\$2\*"
+        Push "$0\$2"
+        Call un.RemoveTree
+      ${Else}
+        Delete "$0\$2"
+      ${EndIf}
+    ${EndIf}
+    FindNext $1 $2
+  ${Loop}
+  FindClose $1
+  RMDir "$0"
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; $R0: 1 when the game folder must not be removed whole.
 Function un.KeepFolderWhole
   StrCpy $R0 0
@@ -145,7 +177,8 @@ Section Uninstall
   ${EndIf}
   ${If} $0 == 1
   ${AndIf} $R0 == 0
-    RMDir /r "$INSTDIR"
+    Push "$INSTDIR"
+    Call un.RemoveTree
   ${EndIf}
   RMDir "$INSTDIR"  ; once empty
 SectionEnd

@@ -216,9 +216,17 @@ folder = localappdata + "\\ZORV"
 if install(setup):
     check_installed(folder, VERSION, PUBLISHER, launcher_is_real, shortcuts)
     put(folder, GAME_FILES)
+    # A link in the game folder to a folder elsewhere (Wine's links are reparse points, as
+    # junctions are): the link goes, what it leads to stays.
+    put("C:\\Elsewhere", {"kept.txt": "elsewhere"})
+    (unix(folder) / "data/linked").symlink_to(unix("C:\\Elsewhere"))
     uninstall(folder, "/REMOVEGAME")
     check_removed(folder, shortcuts, {})
-    expect(not unix(folder).exists(), f"{folder} left after the uninstall with /REMOVEGAME")
+    expect((unix("C:\\Elsewhere") / "kept.txt").is_file(), "removed through a link")
+    # Wine cannot remove the link itself (its RemoveDirectory refuses a Linux link, where
+    # Windows removes a junction): it stays, alone.
+    left = sorted(str(p.relative_to(unix(folder))) for p in unix(folder).rglob("*"))
+    expect(left == ["data", "data/linked"], f"{folder} holds {left} after /REMOVEGAME")
 
 # A folder never removed whole, even with /REMOVEGAME: one of the user's own.
 folder = profile + "\\Documents"
