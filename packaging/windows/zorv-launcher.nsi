@@ -12,7 +12,8 @@
 ; is refused, and the default folder taken).
 ; Of the uninstaller: /S silent, keeping the game files; /S /REMOVEGAME silent, removing them.
 ; The whole folder is never removed when it is a drive's top or holds one of the system's own
-; folders (the user's profile, documents, desktop, Windows, Program Files...).
+; folders (the user's profile, documents, desktop, Windows, Program Files...), and never through
+; a link in it.
 
 ; A 64-bit installer for 64-bit programs (Unicode, for the Vietnamese texts).
 Target amd64-unicode
@@ -40,6 +41,7 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+BrandingText "${PRODUCT} ${VERSION}"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reads the application manifest back from a Windows program (resource 1 of type 24 in its
 resource section) and checks what it asks: the execution level given, no UI access, Windows 7 to
-11 as supported systems, and no dependency on the themed common controls.
+11 as supported systems, and no dependency on the themed common controls (--themed: whether or
+not it has one, as the installer, whose pages are NSIS's own).
 
-    check_manifest.py PROGRAM.exe LEVEL
+    check_manifest.py PROGRAM.exe LEVEL [--themed]
 """
 import struct
 import sys
@@ -65,7 +66,7 @@ def manifests(pe: bytes):
     return found
 
 
-def problems(pe: bytes, level: str):
+def problems(pe: bytes, level: str, themed=False):
     found = manifests(pe)
     if [ident for ident, _ in found] != [1]:
         return [f"manifest resources {[ident for ident, _ in found]}, not one with id 1"]
@@ -83,17 +84,18 @@ def problems(pe: bytes, level: str):
         if ident not in systems:
             wrong.append(f"{name} not among the supported systems")
     for identity in root.iter("{%s}assemblyIdentity" % NS["v1"]):
-        if identity.get("name") == "Microsoft.Windows.Common-Controls":
+        if not themed and identity.get("name") == "Microsoft.Windows.Common-Controls":
             wrong.append("depends on the themed common controls")
     return wrong
 
 
 def main():
-    if len(sys.argv) != 3:
+    themed = sys.argv[3:] == ["--themed"]
+    if len(sys.argv) != 3 + themed:
         sys.exit(__doc__)
-    program, level = sys.argv[1:]
+    program, level = sys.argv[1:3]
     with open(program, "rb") as f:
-        wrong = problems(f.read(), level)
+        wrong = problems(f.read(), level, themed)
     for line in wrong:
         print(f"{program}: {line}", file=sys.stderr)
     if wrong:

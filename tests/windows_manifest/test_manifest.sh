@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Windows programs' manifest read back from the programs themselves: those of the Windows
 # build ask the level it was configured with (asInvoker by default), a program built with
-# requireAdministrator asks that, and any other level stops the configuration.
+# requireAdministrator asks that, any other level stops the configuration, and the installer asks
+# for the user's own rights.
 #
 #   test_manifest.sh BUILD_DIR
 set -e
@@ -14,6 +15,9 @@ $CHECK "$BUILD/tools/zorv-update.exe" "$LEVEL"
 if [ -f "$BUILD/launcher/win32/zorv-launcher.exe" ]; then
     $CHECK "$BUILD/launcher/win32/zorv-launcher.exe" "$LEVEL"
 fi
+# The installer asks for the user's own rights whatever the build's level: the folder it installs
+# into is the user's.
+$CHECK "$BUILD/zorv-launcher-setup.exe" asInvoker --themed
 
 PROBE=$BUILD/manifest-probe
 rm -rf "$PROBE"
