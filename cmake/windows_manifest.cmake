@@ -4,7 +4,8 @@
 # themed common controls: the launcher's controls keep their classic look (its progress bar
 # shows its own colours).
 #
-#   zorv_windows_manifest(<target>)   gives <target> the manifest
+#   zorv_windows_manifest(<target>)   gives <target> the manifest (once, however often called;
+#                                     from any folder)
 enable_language(RC)
 
 set(ZORV_WINDOWS_EXECUTION_LEVEL asInvoker CACHE STRING
@@ -17,12 +18,17 @@ endif()
 set(ZORV_WINDOWS_MANIFEST_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/windows_manifest.xml.in)
 
 function(zorv_windows_manifest target)
+    get_target_property(given ${target} ZORV_WINDOWS_MANIFEST)
+    if(given)
+        return()  # one manifest a program: a second call changes nothing
+    endif()
+    set_target_properties(${target} PROPERTIES ZORV_WINDOWS_MANIFEST ON)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest)
     set(ZORV_MANIFEST_LEVEL ${ZORV_WINDOWS_EXECUTION_LEVEL})
     configure_file(${ZORV_WINDOWS_MANIFEST_TEMPLATE} ${dir}/app.manifest @ONLY)
     # windres finds the file the script names in the script's own folder.
     file(CONFIGURE OUTPUT ${dir}/manifest.rc CONTENT "1 24 \"app.manifest\"\n")
-    set_source_files_properties(${dir}/manifest.rc PROPERTIES
+    set_source_files_properties(${dir}/manifest.rc TARGET_DIRECTORY ${target} PROPERTIES
         OBJECT_DEPENDS ${dir}/app.manifest)
     target_sources(${target} PRIVATE ${dir}/manifest.rc)
 endfunction()
