@@ -5,9 +5,6 @@ both shortcuts and the registration checked, the installed programs started from
 are, then uninstalled: what was installed goes, the game files stay unless /REMOVEGAME asks, and
 a folder that is a drive's top or one of the user's own is never removed whole.
 
-Without zorv-launcher.exe in the build, an installer with zorv-update.exe in the launcher's place
-is made for the test, so that the shortcuts are tested all the same.
-
     wine_install_test.py BUILD_DIR    (WINEPREFIX: a booted prefix; WINE, WINESERVER)
 """
 import os
@@ -24,7 +21,6 @@ KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZORV"
 WINE = os.environ.get("WINE", "wine")
 WINESERVER = os.environ.get("WINESERVER", "wineserver")
 PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 INSTALLED = ["zorv-update.exe", "zorv-launcher.exe", "uninstall.exe"]
 # What the launcher writes for itself beside the game, which the uninstaller removes too.
 LAUNCHER_OWN = ["launcher.log", "launcher.log.1", ".zorv-lock"]
@@ -100,7 +96,7 @@ def uninstall(folder, *switches):
     expect(result.returncode == 0, f"uninstall {folder}: exit {result.returncode}")
 
 
-def check_installed(folder, version, publisher, launcher_is_real, shortcuts):
+def check_installed(folder, version, publisher, shortcuts):
     base = unix(folder)
     for name in INSTALLED:
         expect((base / name).is_file(), f"{folder}: no {name}")
@@ -129,10 +125,9 @@ def check_installed(folder, version, publisher, launcher_is_real, shortcuts):
     for name, value in wanted.items():
         expect(values.get(name) == value, f"{KEY}\\{name} = {values.get(name)!r}, not {value!r}")
 
-    programs = [("zorv-update.exe", f"zorv-update {version}")]
-    if launcher_is_real:
-        programs.append(("zorv-launcher.exe", f"zorv-launcher {version}"))
-    for program, answer in programs:
+    for program in ("zorv-update", "zorv-launcher"):
+        answer = f"{program} {version}"
+        program += ".exe"
         result = wine(str(base / program), "--version", timeout=30)
         out = result.stdout.decode(errors="replace").strip()
         expect(result.returncode == 0 and out == answer,
@@ -158,21 +153,6 @@ def check_removed(folder, shortcuts, kept):
         expect(path.is_file() and path.read_text() == text, f"{folder}\\{name} not kept")
 
 
-def the_setup(build):
-    """The build's installer, or one with a stand-in for the launcher the build does not have."""
-    setup = build / "zorv-launcher-setup.exe"
-    if (build / "launcher/win32/zorv-launcher.exe").is_file():
-        return setup, True
-    stand_in = build / "installer-test/setup-with-stand-in.exe"
-    stand_in.parent.mkdir(exist_ok=True)
-    update = (build / "tools/zorv-update.exe").resolve()
-    subprocess.run(["makensis", "-INPUTCHARSET", "UTF8", "-V2", "-WX", f"-DVERSION={VERSION}",
-                    f"-DPUBLISHER={PUBLISHER}", f"-DOUTFILE={stand_in.resolve()}",
-                    f"-DUPDATE_EXE={update}", f"-DLAUNCHER_EXE={update}",
-                    str(ROOT / "packaging/windows/zorv-launcher.nsi")], check=True)
-    return stand_in, False
-
-
 def cache_value(build, name):
     for line in (build / "CMakeCache.txt").read_text().splitlines():
         if line.startswith(name + ":"):
@@ -185,7 +165,9 @@ if len(sys.argv) != 2:
 BUILD = pathlib.Path(sys.argv[1])
 VERSION = cache_value(BUILD, "CMAKE_PROJECT_VERSION")
 PUBLISHER = cache_value(BUILD, "ZORV_PUBLISHER_NAME")
-setup, launcher_is_real = the_setup(BUILD)
+setup = BUILD / "zorv-launcher-setup.exe"
+if not (BUILD / "launcher/win32/zorv-launcher.exe").is_file():
+    sys.exit(f"no zorv-launcher.exe in {BUILD}: the installer holds no launcher")
 
 # One Wine server for the whole test, rather than one started for every program.
 subprocess.run([WINESERVER, "-k"], stderr=subprocess.DEVNULL)
@@ -205,7 +187,7 @@ shortcuts = [unix(appdata) / "Microsoft/Windows/Start Menu/Programs/ZORV.lnk",
 # A folder given with /D=; uninstalled silently, the game files kept.
 folder = "C:\\Trò chơi\\ZORV"
 if install(setup, folder):
-    check_installed(folder, VERSION, PUBLISHER, launcher_is_real, shortcuts)
+    check_installed(folder, VERSION, PUBLISHER, shortcuts)
     put(folder, GAME_FILES)
     put(folder, {name: "" for name in LAUNCHER_OWN})
     uninstall(folder)
@@ -214,7 +196,7 @@ if install(setup, folder):
 # The default folder, the user's own; /REMOVEGAME removes the game files too.
 folder = localappdata + "\\ZORV"
 if install(setup):
-    check_installed(folder, VERSION, PUBLISHER, launcher_is_real, shortcuts)
+    check_installed(folder, VERSION, PUBLISHER, shortcuts)
     put(folder, GAME_FILES)
     # A link in the game folder to a folder elsewhere (Wine's links are reparse points, as
     # junctions are): the link goes, what it leads to stays.
