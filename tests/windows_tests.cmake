@@ -43,6 +43,7 @@ zorv_windows_tests(windows_engine_tests
     engine/download/archive_url_test.cpp
     engine/files/checksum_test.cpp
     engine/files/entry_names_test.cpp
+    engine/files/moved_aside_test.cpp
     engine/files/name_case_test.cpp
     engine/flow/progress_line_test.cpp
     engine/flow/run_progress_test.cpp
