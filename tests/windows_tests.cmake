@@ -67,11 +67,17 @@ zorv_windows_tests(windows_network_tests
     engine/flow/update_cancel_test.cpp
     engine/flow/long_paths_test.cpp
     engine/flow/held_file_flow_test.cpp
+    engine/flow/self_update_test.cpp
     engine/install/streaming_install_test.cpp
     engine/signature/signed_site.cpp
     engine/signature/signed_lists_test.cpp
     engine/signature/signed_archives_test.cpp
 )
+# The self-update test runs a copy of zorv-update.exe on a game folder; the held file test a
+# client.exe that keeps running.
+target_compile_definitions(windows_network_tests PRIVATE
+    ZORV_UPDATE_EXE="$<TARGET_FILE:zorv-update>" ZORV_CLIENT_STANDIN="$<TARGET_FILE:client_standin>")
+add_dependencies(windows_network_tests client_standin)
 zorv_windows_tests(windows_sevenzip_tests
     engine/sevenzip/sevenzip_corpus.cpp
     engine/sevenzip/sevenzip_corpus_test.cpp
