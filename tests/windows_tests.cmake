@@ -89,6 +89,7 @@ zorv_windows_tests(windows_sevenzip_tests
 # The launcher's core: the same tests as on Linux.
 zorv_windows_tests(windows_launcher_core_tests
     launcher_core/command_line_test.cpp
+    launcher_core/game_folder_hold_test.cpp
     launcher_core/menu_entries_test.cpp
     launcher_core/play_controls_test.cpp
     launcher_core/run_log_test.cpp
