@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Copies moved aside are named "<prefix><process id>-<n>" in the folder of the file they were.
+// Copies moved aside are named "<prefix><process id>-<n>-<name>" in the folder of the file they
+// were (without "-<name>" where the whole would be too long for a name).
 // The name is one of the launcher's own (IsLauncherName): no archive, list or manifest can name
 // it, and no check of the game's files looks at it.
 inline constexpr const char* kMovedAsidePrefix = ".zorv-old-";
@@ -21,6 +22,8 @@ bool IsRunningProgramFile(const std::filesystem::path& path);
 std::filesystem::path MoveAside(const std::filesystem::path& path);
 
 // Removes the copies moved aside at the top of `gameDir`, where the launcher and zorv-update
-// live. A copy that cannot be removed (still running: a launcher of before that has not ended)
-// stays for a later start: one line each, its name and why, for the caller's log.
+// live. A copy whose own name is free (a run that ended between moving it aside and putting
+// the new file in its place) is renamed back instead: it is the only file of that program. A
+// copy that cannot be removed (still running: a launcher of before that has not ended) stays
+// for a later start. Answers one line for each copy put back or left, for the caller's log.
 std::vector<std::string> RemoveMovedAsideCopies(const std::filesystem::path& gameDir);

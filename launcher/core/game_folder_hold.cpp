@@ -9,8 +9,8 @@ std::shared_ptr<void> HoldGameFolder(const std::filesystem::path& gameDir, std::
     std::unique_ptr<RunLock> lock = RunLock::TryAcquire(gameDir, why, &heldElsewhere);
     if (lock) {
         // The launcher of before, moved aside when it updated itself, has ended by now.
-        for (const std::string& kept : RemoveMovedAsideCopies(gameDir))
-            RunLog::Write("bản cũ của chương trình chưa xóa được (lần sau sẽ xóa): " + kept);
+        for (const std::string& line : RemoveMovedAsideCopies(gameDir))
+            RunLog::Write("bản cũ của chương trình: " + line);
         return std::shared_ptr<void>(std::move(lock));
     }
     if (heldElsewhere) return nullptr;

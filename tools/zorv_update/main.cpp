@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<RunLock> runLock = RunLock::TryAcquire(gameDir, lockError);
     if (!runLock) return Fail(1, lockError);
     // Copies of this program (or the launcher) moved aside by an update that replaced them.
-    for (const std::string& kept : RemoveMovedAsideCopies(gameDir))
-        std::fprintf(stderr, "zorv-update: an old copy stays for a later run: %s\n", kept.c_str());
+    for (const std::string& line : RemoveMovedAsideCopies(gameDir))
+        std::fprintf(stderr, "zorv-update: old copy %s\n", line.c_str());
 
     ResetLauncherState(options->baseUrl);
     ComputeItemChecksum(gameDir);

@@ -71,6 +71,8 @@ TEST(MovingAside, TheNewFileTakesTheNameAndTheOldOneWaitsUnderAnOwnName) {
     EXPECT_EQ(ReadFile(game / "zorv-update.exe"), "new program");
     EXPECT_FALSE(fs::exists(game / "staged"));
     EXPECT_EQ(aside.parent_path(), game.path());
+    EXPECT_EQ(Utf8FromPath(aside.filename()).find(kMovedAsidePrefix), 0u);
+    EXPECT_NE(Utf8FromPath(aside.filename()).find("-1-zorv-update.exe"), std::string::npos);
     EXPECT_NE(aside, earlier);
     EXPECT_EQ(ReadFile(aside), "old program");
     EXPECT_EQ(ReadFile(earlier), "old program");
@@ -98,6 +100,37 @@ TEST(MovingAside, WhenTheNewFileCannotTakeTheNameTheOldOneIsPutBack) {
     EXPECT_THROW(MoveIntoPlaceMovingAside(game / "missing", game / "zorv-update.exe", 0755),
                  ExtractError);
     EXPECT_EQ(ReadFile(game / "zorv-update.exe"), "old program");
+    EXPECT_TRUE(MovedAside(game.path()).empty());
+}
+
+TEST(MovingAside, ACopyWhoseNameIsFreeAgainIsPutBackInsteadOfRemoved) {
+    TempDir game;
+    // A run that ended between the two moves: the program's only file is the copy.
+    WriteFile(game / "zorv-launcher.exe", "the only launcher");
+    const fs::path aside = MoveAside(game / "zorv-launcher.exe");
+    EXPECT_FALSE(fs::exists(game / "zorv-launcher.exe"));
+    const std::string prefix = kMovedAsidePrefix;
+    struct Copy {
+        std::string name;
+        std::string original;  // created beside it when not empty
+    };
+    const Copy copies[] = {
+        {prefix + "3-1-zorv-update.exe", "zorv-update.exe"},  // replaced: it goes
+        {prefix + "3-2-.zorv-manifest", ""},  // never one of the launcher's own names
+        {prefix + "x-0-client.exe", ""},      // not a name this system gives
+        {prefix + "3-3-", ""},
+    };
+    for (const Copy& c : copies) {
+        WriteFile(game / c.name, "old copy");
+        if (!c.original.empty()) WriteFile(game / c.original, "new");
+    }
+    const std::vector<std::string> lines = RemoveMovedAsideCopies(game.path());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], Utf8FromPath(aside.filename()) + ": put back as zorv-launcher.exe");
+    EXPECT_EQ(ReadFile(game / "zorv-launcher.exe"), "the only launcher");
+    EXPECT_EQ(ReadFile(game / "zorv-update.exe"), "new");
+    EXPECT_FALSE(fs::exists(game / ".zorv-manifest"));
+    EXPECT_FALSE(fs::exists(game / "client.exe"));
     EXPECT_TRUE(MovedAside(game.path()).empty());
 }
 
