@@ -31,20 +31,23 @@ KeptBuffers& Kept() {
     return kept;
 }
 
-struct DCtxDeleter {
-    void operator()(ZSTD_DCtx* c) const { ZSTD_freeDCtx(c); }
+// Decoders kept from file to file with their buffers (a decoder's window is large to set up),
+// taken by one transfer at a time. Kept here rather than per thread: a per-thread object freed
+// at the thread's end is not safe on every system's runtime (mingw's frees it twice).
+struct KeptDecoders {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<ZSTD_DCtx, PieceSink::DCtxDeleter>> decoders;
 };
-
-// The decoder of this thread's transfers, kept from file to file with its buffers.
-ZSTD_DCtx* ThreadDecoder() {
-    thread_local std::unique_ptr<ZSTD_DCtx, DCtxDeleter> context;
-    if (!context) {
-        context.reset(ZSTD_createDCtx());
-        if (!context) throw std::bad_alloc();
-    }
-    return context.get();
+KeptDecoders& Decoders() {
+    static KeptDecoders kept;
+    return kept;
 }
+constexpr std::size_t kKeptDecoders = 16;
 }  // namespace
+
+void PieceSink::DCtxDeleter::operator()(ZSTD_DCtx* c) const {
+    ZSTD_freeDCtx(c);
+}
 
 PieceSink::PieceSink(int fd, const ManifestEntry& entry, std::uint32_t pieceSize, std::size_t first,
                      bool threaded)
@@ -71,6 +74,12 @@ PieceSink::~PieceSink() {
     }
     for (auto& buffer : spare_)
         if (kept.buffers.size() < kKeptBuffers) kept.buffers.push_back(std::move(buffer));
+    if (decoder_) {
+        KeptDecoders& decoders = Decoders();
+        std::lock_guard decodersLock(decoders.mutex);
+        if (decoders.decoders.size() < kKeptDecoders)
+            decoders.decoders.push_back(std::move(decoder_));
+    }
 }
 
 std::size_t PieceSink::Length(std::size_t index) const {
@@ -120,7 +129,19 @@ void PieceSink::WriteFrames(const char* data, std::size_t size) {
     if (failed_.load()) Rethrow();
     // zstd decodes into its own window and hands the bytes straight on into the piece's buffer
     // (decoding into the piece itself measured slower: the window stays in the cache).
-    ZSTD_DCtx* const context = ThreadDecoder();
+    if (!decoder_) {
+        KeptDecoders& kept = Decoders();
+        std::lock_guard lock(kept.mutex);
+        if (!kept.decoders.empty()) {
+            decoder_ = std::move(kept.decoders.back());
+            kept.decoders.pop_back();
+        }
+    }
+    if (!decoder_) {
+        decoder_.reset(ZSTD_createDCtx());
+        if (!decoder_) throw std::bad_alloc();
+    }
+    ZSTD_DCtx* const context = decoder_.get();
     while (size > 0) {
         if (next_ >= entry_.pieces.size())
             throw PieceMismatch(entry_.path + ": longer than the manifest says", next_);

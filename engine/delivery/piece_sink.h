@@ -26,6 +26,8 @@ public:
     std::size_t piece;
 };
 
+typedef struct ZSTD_DCtx_s ZSTD_DCtx;
+
 class PieceSink {
 public:
     // Writes into `fd` (kept open by the caller) from piece `first` on; pieces before it are
@@ -49,6 +51,10 @@ public:
     void Finish();
     // Pieces checked and written so far, counting from the first of the file.
     std::size_t piecesDone() const { return done_.load(); }
+
+    struct DCtxDeleter {
+        void operator()(ZSTD_DCtx* c) const;
+    };
 
 private:
     struct Piece {
@@ -79,4 +85,5 @@ private:
     std::exception_ptr error_;
     std::atomic<bool> failed_{false};
     std::thread worker_;
+    std::unique_ptr<ZSTD_DCtx, DCtxDeleter> decoder_;  // taken at the first frame, kept after
 };

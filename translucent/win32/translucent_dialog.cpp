@@ -181,7 +181,9 @@ INT_PTR CTranslucentDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lPara
                              0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return FALSE;
         case WM_SIZE:
-            if (m_pStandardDlg && m_pStandardDlg->GetSafeHwnd())
+            // Minimised, the dialog's size is the icon's: the companion keeps its own and is
+            // hidden with its owner.
+            if (wParam != SIZE_MINIMIZED && m_pStandardDlg && m_pStandardDlg->GetSafeHwnd())
                 SetWindowPos(m_pStandardDlg->GetSafeHwnd(), nullptr, 0, 0, LOWORD(lParam),
                              HIWORD(lParam), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             return FALSE;
