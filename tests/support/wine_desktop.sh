@@ -39,16 +39,32 @@ wait_for() {
     die "timed out after ${seconds} s waiting for $what"
 }
 
-# desktop_start WIDTHxHEIGHT: starts the X server, the compositor and the window manager, sets
+# desktop_start WIDTHxHEIGHT: starts the X server on a free display from :110 on (never a
+# display a desktop of this machine may use), the compositor and the window manager, sets
 # DISPLAY, and makes the Wine prefix when it is missing.
 desktop_start() {
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    pids+=($!)
-    wait_for "Xvfb" test -s "$work/display"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    local number=110 xvfb
+    while :; do
+        [ "$number" -ge 160 ] && die "no free X display"
+        if [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; then
+            number=$((number + 1))
+            continue
+        fi
+        Xvfb ":$number" -screen 0 "$1x24" -nolisten tcp -noreset 2>"$work/xvfb.log" &
+        xvfb=$!
+        # Another test may have taken the number meanwhile: then this server ends.
+        local tries=0
+        while kill -0 "$xvfb" 2>/dev/null && ! xprop -display ":$number" -root >/dev/null 2>&1; do
+            tries=$((tries + 1))
+            [ "$tries" -ge 150 ] && die "the X server on :$number does not answer"
+            sleep 0.1
+        done
+        kill -0 "$xvfb" 2>/dev/null && break
+        number=$((number + 1))
+    done
+    pids+=($xvfb)
+    export DISPLAY=":$number"
     unset XDG_RUNTIME_DIR SESSION_MANAGER
-    wait_for "the X server to answer" xprop -root
     picom --backend xrender --config /dev/null 2>"$work/picom.log" &
     pids+=($!)
     echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"

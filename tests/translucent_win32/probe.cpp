@@ -141,9 +141,8 @@ int Backdrop(const wchar_t* logFile) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) return 2;
+    if (argc < 2) return 2;
     const std::wstring command = argv[1];
-    if (command == L"backdrop") return Backdrop(argv[2]);
     if (command == L"foreground") {
         HWND window = GetForegroundWindow();
         HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
@@ -161,6 +160,8 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("0\n");
         return 0;
     }
+    if (argc < 3) return 2;
+    if (command == L"backdrop") return Backdrop(argv[2]);
     if (command == L"exists") {
         std::printf("%d\n", FindNow(argv[2]) ? 1 : 0);
         return 0;
