@@ -108,8 +108,11 @@ server_started() {
     sleep 0.5
     return 1
 }
-wait_for -t 60 "the port $port to be free for the update server ($(cat "$work/server.err" 2>/dev/null))" \
-    server_started
+for _ in $(seq 60); do
+    server_started && break
+done
+kill -0 "$server_pid" 2>/dev/null ||
+    die "no update server on 127.0.0.1:$port for a minute: $(tail -n 1 "$work/server.err")"
 pids+=($server_pid)
 
 desktop_start 1600x900
