@@ -9,14 +9,8 @@
 #include <utility>
 
 #include "control_id.h"
-#include "delivery/local_record.h"
 #include "dialog_units.h"
-#include "download/archive_download.h"
-#include "download/rate_limit.h"
-#include "flow/client_launch.h"
-#include "flow/repair_flow.h"
 #include "flow/status_texts.h"
-#include "flow/update_worker.h"
 #include "gui_state.h"
 #include "launcher_icon.h"
 #include "launcher_style.h"
@@ -24,11 +18,10 @@
 #include "lists/launcher_state.h"
 #include "menu_entries.h"
 #include "message_box.h"
-#include "play_controls.h"
 #include "progress_ex_dlg.h"
+#include "qt_worker_question.h"
 #include "run_log.h"
 #include "settings_dialog.h"
-#include "worker_question.h"
 
 namespace {
 constexpr int kTemplateId = 101;
@@ -40,12 +33,11 @@ constexpr int kMinimizeImages[5] = {140, 140, 141, 143, 0};
 CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, LauncherSettings settings,
                                          QWidget* parent)
     : CTranslucentDialog(kTemplateId, (InitLauncherResources(), imageId), type, parent),
-      m_settings(std::move(settings)),
-      m_player(PlayerSettings::Load()),
+      m_settings(settings),
       m_btnPlay(this),
       m_btnQuit(this),
       m_btnMinimize(this),
-      m_worker(std::make_unique<UpdateWorker>()) {
+      m_session(std::move(settings), PlayerSettings::Load(), ApplicationName().toStdString()) {
     const struct {
         CTranslucentButton* button;
         int id, x, y, w, h;
@@ -64,14 +56,10 @@ CDemoTranslucentDlg::CDemoTranslucentDlg(int imageId, const char* type, Launcher
     // Every window of the launcher, the message boxes and dialogs included, shows the icon.
     QApplication::setWindowIcon(LauncherIcon());
     setWindowIcon(QApplication::windowIcon());
-    // Before the panel fetches the lists: they keep to the player's limit too.
-    ApplyPlayerSettings(m_player);
     OfferRepair();
 }
 
-CDemoTranslucentDlg::~CDemoTranslucentDlg() {
-    m_worker.reset();
-}
+CDemoTranslucentDlg::~CDemoTranslucentDlg() = default;
 
 CProgressExDlg* CDemoTranslucentDlg::Panel() const {
     return static_cast<CProgressExDlg*>(StandardDialog());
@@ -108,11 +96,8 @@ QMenu* CDemoTranslucentDlg::CreateContextMenu() {
     QFont font(style::kFontFamily);
     font.setPixelSize(style::kFontPixels);
     menu->setFont(font);
-    MenuState state;
-    state.haveLists = !Panel() || Panel()->HaveLists();
-    state.repairOffered = static_cast<bool>(m_repair);
-    state.updating = m_worker->Running();
-    state.paused = DownloadPaused();
+    const MenuState state =
+        m_session.Menu(!Panel() || Panel()->HaveLists(), static_cast<bool>(m_repair));
     for (const OfferedEntry& offered : MenuEntries(state)) {
         if (offered.separatorBefore) menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(offered.text), this,
@@ -129,7 +114,7 @@ void CDemoTranslucentDlg::OnMenuEntry(MenuEntry entry) {
             OpenSettings();
             break;
         case MenuEntry::ReloadLists:
-            if (!m_worker->Running() && Panel()) Panel()->ReloadLists();
+            if (!m_session.Updating() && Panel()) Panel()->ReloadLists();
             break;
         case MenuEntry::Repair:
             RunLog::Write("menu: kiểm tra và sửa tập tin game");
@@ -151,37 +136,22 @@ void CDemoTranslucentDlg::ShowContextMenu(const QPoint& globalPos) {
 }
 
 void CDemoTranslucentDlg::OpenSettings() {
-    auto* dialog = new CSettingsDialog(m_player, this);
+    auto* dialog = new CSettingsDialog(m_session.Player(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        const PlayerSettings chosen = dialog->Result();
-        if (!chosen.Save()) ShowMessageBox(this, texts::kSettingsNotSaved, MessageIcon::Stop);
-        ApplyPlayerSettings(chosen);
+        if (!m_session.SaveAndApply(dialog->Result()))
+            ShowMessageBox(this, texts::kSettingsNotSaved, MessageIcon::Stop);
     });
     dialog->open();
 }
 
-void CDemoTranslucentDlg::ApplyPlayerSettings(const PlayerSettings& settings) {
-    m_player = settings;
-    SetDownloadRateLimit(m_player.rateLimit);
-    RunLog::Write("cài đặt: giới hạn tốc độ " +
-                  (m_player.rateLimit ? std::to_string(m_player.rateLimit) + " byte/giây"
-                                      : std::string("không có")) +
-                  ", chương trình chạy client.exe: " +
-                  (m_player.clientRunner.empty() ? std::string("tự động") : m_player.clientRunner));
-}
-
 void CDemoTranslucentDlg::PauseDownload() {
-    if (!m_worker->Running() || m_worker->Paused()) return;
-    RunLog::Write("tạm dừng tải về");
-    m_worker->Pause();
+    m_session.Pause();
 }
 
 void CDemoTranslucentDlg::ResumeDownload() {
-    if (!m_worker->Paused()) return;
-    RunLog::Write("tiếp tục tải về");
-    m_worker->Resume();
+    m_session.Resume();
 }
 
 void CDemoTranslucentDlg::showEvent(QShowEvent* event) {
@@ -200,20 +170,6 @@ void CDemoTranslucentDlg::OnInitChildren() {
     if (g_pServerPanel) g_pProgress = g_pServerPanel->ProgressBar();
 }
 
-UpdateContext CDemoTranslucentDlg::RunContext() {
-    UpdateContext ctx;
-    ctx.gameDir = m_settings.gameDir;
-    ctx.baseUrl = m_settings.updateBaseUrl;
-    ctx.mirrors = m_settings.updateMirrors;
-    ctx.userAgent = ApplicationName().toStdString();
-    ctx.clientRunner = ClientRunner(m_player.clientRunner, m_settings.clientRunner);
-    ctx.stampOffset = m_settings.stampOffset;
-    ctx.publisherKeys = m_settings.publisherKeys;
-    ctx.retry = m_settings.retry;
-    ctx.ui = &m_ui;
-    return ctx;
-}
-
 std::function<void(FlowResult)> CDemoTranslucentDlg::FinishedHandler() {
     return [this](FlowResult result) {
         QMetaObject::invokeMethod(
@@ -222,67 +178,40 @@ std::function<void(FlowResult)> CDemoTranslucentDlg::FinishedHandler() {
 }
 
 void CDemoTranslucentDlg::OnPlay() {
-    if (play_controls::OnPlay(g_nServer) == play_controls::PlayStep::TellNoServer) {
-        ShowMessageBox(this, status::kNoServer);
-        return;
-    }
     // A run already going makes this a no-op. The end of a run is told on the worker thread and
     // handled here once the event comes round.
-    const bool started = m_worker->Start(RunContext(), FinishedHandler());
-    if (started) RunLog::Write("Play: máy chủ " + std::to_string(g_nServer.load()));
+    if (m_session.Play(m_ui, FinishedHandler()) == LauncherSession::PlayOutcome::TellNoServer)
+        ShowMessageBox(this, status::kNoServer);
 }
 
 void CDemoTranslucentDlg::StartRepair() {
-    UpdateContext ctx = RunContext();
-    ctx.repair = true;
-    ctx.launch = false;
-    ctx.confirmRepair = [this](std::uint64_t bytes, std::size_t files) {
+    const auto ask = [this](std::uint64_t bytes, std::size_t files) {
         return AskRepair(bytes, files);
     };
-    if (!m_worker->Start(std::move(ctx), FinishedHandler())) return;
-    RunLog::Write("bắt đầu kiểm tra tập tin game");
+    if (!m_session.StartRepair(m_ui, ask, FinishedHandler())) return;
     m_btnPlay.setEnabled(false);  // one job on the game folder at a time
 }
 
 void CDemoTranslucentDlg::OfferRepair() {
     // A folder that has taken the site's delivery data: there are manifests to check against.
-    if (!m_repair && HasTakenDeliveryData(m_settings.gameDir)) m_repair = [this] { StartRepair(); };
+    if (!m_repair && m_session.RepairAvailable()) m_repair = [this] { StartRepair(); };
 }
 
 bool CDemoTranslucentDlg::AskRepair(std::uint64_t downloadBytes, std::size_t files) {
-    const QString text = QString::fromUtf8(texts::kAskRepairSize)
-                             .arg(QString::fromStdString(RepairSizeText(downloadBytes)))
-                             .arg(files);
-    const bool yes = AskFromWorker(this, *m_worker, text);
-    RunLog::Write(std::string("sửa tập tin game: ") + (yes ? "đồng ý" : "không"));
-    return yes;
+    const QString text =
+        QString::fromStdString(LauncherSession::RepairQuestion(downloadBytes, files));
+    return AskFromWorker(this, m_session.Worker(), text);
 }
-
-namespace {
-// Stops the run at its next safe point: the worker's own cancel where it has one, else the
-// running download's cancel flag.
-template <typename Worker>
-void CancelRun(Worker& worker) {
-    if constexpr (requires { worker.Cancel(); }) {
-        worker.Cancel();
-    } else {
-        RequestCancel();
-    }
-}
-}  // namespace
 
 void CDemoTranslucentDlg::OnWorkerFinished(FlowResult result) {
-    RunLog::Write(std::string("kết thúc lượt cập nhật: ") + play_controls::ResultName(result));
-    m_bCancelPending = false;
     // The run is over: Play may start the next one (after a launch the launcher is ending).
-    if (play_controls::PlayAfterRun(result)) m_btnPlay.setEnabled(true);
+    if (m_session.RunFinished(result)) m_btnPlay.setEnabled(true);
     OfferRepair();  // the run may have taken the site's delivery data
 }
 
 void CDemoTranslucentDlg::OnWorkerPlayEnabled(bool enabled) {
     // After a cancel, Play waits for the worker to have really stopped.
-    if (!play_controls::TakePlayEnabled(enabled, m_bCancelPending)) return;
-    m_btnPlay.setEnabled(enabled);
+    if (m_session.TakePlayEnabled(enabled)) m_btnPlay.setEnabled(enabled);
 }
 
 void CDemoTranslucentDlg::BringToFront() {
@@ -294,19 +223,12 @@ void CDemoTranslucentDlg::BringToFront() {
 }
 
 void CDemoTranslucentDlg::OnQuit() {
-    if (play_controls::OnClose(g_bUpdating) == play_controls::CloseStep::CloseNow) {
+    if (m_session.Close() == play_controls::CloseStep::CloseNow) {
         accept();
         return;
     }
     if (!ShowMessageBox(this, status::kAskCancel, MessageIcon::Question, true)) return;
-    if (play_controls::OnCancelConfirmed(m_worker->Running()) ==
-        play_controls::CancelStep::StopWorkerAndWait) {
-        m_bCancelPending = true;  // Play comes back in OnWorkerFinished
-        CancelRun(*m_worker);
-    } else {
-        RequestCancel();
-        m_btnPlay.setEnabled(true);
-    }
+    if (m_session.CancelConfirmed()) m_btnPlay.setEnabled(true);
     if (g_pProgress) g_pProgress->setValue(0);
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "flow/update_worker.h"
+#include "launcher_session.h"
 #include "launcher_settings.h"
 #include "menu_entries.h"
 #include "player_settings.h"
@@ -34,7 +34,7 @@ public:
     CTranslucentButton& QuitButton() { return m_btnQuit; }
     CTranslucentButton& MinimizeButton() { return m_btnMinimize; }
     CProgressExDlg* Panel() const;
-    bool WorkerRunning() const { return m_worker->Running(); }
+    bool WorkerRunning() const { return m_session.Updating(); }
 
     void OnPlay();
     void OnQuit();
@@ -55,13 +55,13 @@ public:
     // The player pauses or resumes the running update's download.
     void PauseDownload();
     void ResumeDownload();
-    bool DownloadPaused() const { return m_worker->Paused(); }
+    bool DownloadPaused() const { return m_session.Paused(); }
     // The repair of the game files, when the site offers one: an empty action hides the entry.
     void SetRepairAction(std::function<void()> action) { m_repair = std::move(action); }
     // Checks the game files against the installed version's manifest; when some do not hold,
     // asks with the size to download and, on Yes, fetches only what is bad. Play waits meanwhile.
     void StartRepair();
-    const PlayerSettings& Player() const { return m_player; }
+    const PlayerSettings& Player() const { return m_session.Player(); }
 
 protected:
     CStandardDialog* CreateStandardDialog() override;
@@ -75,29 +75,22 @@ private:
     // A run has ended and its thread has stopped.
     void OnWorkerFinished(FlowResult result);
 
-    // What a run of the worker is given: the folder, the servers, the keys, the player's runner.
-    UpdateContext RunContext();
     // The worker's end, told on its thread, handled on this one.
     std::function<void(FlowResult)> FinishedHandler();
     // Offers the repair once the game folder has taken delivery data from the site.
     void OfferRepair();
     // Asked on the worker thread: the question before a repair, answered on this thread.
     bool AskRepair(std::uint64_t downloadBytes, std::size_t files);
-
-    // Settings take effect: the speed limit of every transfer, the runner of the next launch.
-    void ApplyPlayerSettings(const PlayerSettings& settings);
     // Shift+F10 opens the context menu on `widget`'s window, as the Menu key does.
     void AddMenuShortcut(QWidget* widget);
 
     LauncherSettings m_settings;
-    PlayerSettings m_player;
     std::function<void()> m_repair;
-    bool m_bCancelPending = false;
-    bool m_bShownOnce = false;  // Close's "Yes" was given and the worker has not yet stopped
+    bool m_bShownOnce = false;
     CTranslucentButton m_btnPlay;
     CTranslucentButton m_btnQuit;
     CTranslucentButton m_btnMinimize;
     QtUpdateUi m_ui{this};
     // Last member: it stops and waits for a run before the rest goes.
-    std::unique_ptr<UpdateWorker> m_worker;
+    LauncherSession m_session;
 };

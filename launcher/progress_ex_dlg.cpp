@@ -17,11 +17,11 @@
 #include "gui_state.h"
 #include "launcher_icon.h"
 #include "launcher_texts.h"
-#include "lists/list_cache.h"
-#include "lists/mirror_lists.h"
-#include "lists/remote_lists.h"
+#include "lists/launcher_state.h"
+#include "lists/server_preselect.h"
 #include "message_box.h"
 #include "run_log.h"
+#include "server_lists_load.h"
 #include "status_label.h"
 
 namespace {
@@ -48,9 +48,6 @@ constexpr const char* kFeedPage = "/?zorv=feed";
 constexpr const char* kSliderPage = "/slide/slider.html";
 constexpr int kServerY[10] = {202, 211, 220, 229, 238, 248, 257, 267, 276, 285};
 
-QString FromUtf16(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 }  // namespace
 
 CProgressExDlg::CProgressExDlg(CTranslucentDialog* parent, LauncherSettings settings)
@@ -125,7 +122,7 @@ bool CProgressExDlg::OnInitDialog() {
     ComputeItemChecksum(m_settings.gameDir);
     setWindowIcon(m_hIcon);
     g_pServerPanel = this;
-    LoadLists(true);
+    ShowLists(LoadServerLists(m_settings, ApplicationName().toStdString()), true);
     UpdateOfflinePages();
     UpdateInputMask();
     return true;
@@ -168,95 +165,33 @@ void CProgressExDlg::UpdateOfflinePages() {
     }
 }
 
-void CProgressExDlg::LoadLists(bool atStart) {
-    std::u16string names;
-    int serverQuotes = 0;
-    try {
-        std::vector<std::string> bases{m_settings.updateBaseUrl};
-        bases.insert(bases.end(), m_settings.updateMirrors.begin(), m_settings.updateMirrors.end());
-        names = LoadListsFromMirrors(bases, m_settings.gameDir, ApplicationName().toStdString(),
-                                     serverQuotes, {}, nullptr, m_settings.publisherKeys);
-        KeepLists();
-    } catch (const NetworkError& e) {
-        if (!atStart) {
-            RunLog::Write(std::string("vẫn không kết nối được máy chủ cập nhật: ") + e.what());
-            m_pStatus->SetStatus(QString::fromUtf8(status::kServerUnreachable),
-                                 QString::fromUtf8(e.what()));
-            return;
-        }
-        if (!UseKeptLists(e.what(), names, serverQuotes)) return;
-        ShowServers(names, serverQuotes);
-        return;
-    } catch (const std::exception& e) {
-        const QString text =
-            *e.what() ? QString::fromUtf8(e.what()) : QString("Internal application error.");
-        RunLog::Write("không tải được danh sách: " + text.toStdString());
-        if (atStart)
-            ShowMessageBox(nullptr, text, MessageIcon::Stop);
-        else
-            m_pStatus->SetStatus(QString::fromUtf8(texts::kListsNotLoaded), text);
-        return;
-    }
-    ShowServers(names, serverQuotes);
-}
-
-void CProgressExDlg::ShowServers(const std::u16string& names, int serverQuotes) {
+void CProgressExDlg::ShowLists(const ListsLoad& load, bool atStart) {
+    if (!load.stopMessage.empty() && atStart)
+        ShowMessageBox(nullptr, QString::fromStdString(load.stopMessage), MessageIcon::Stop);
+    if (!load.statusText.empty())
+        m_pStatus->SetStatus(QString::fromStdString(load.statusText),
+                             QString::fromStdString(load.statusDetail));
+    if (!load.haveLists) return;
     m_bHaveLists = true;
-    for (int record : PreselectServers(serverQuotes))
-        m_aServerButtons[record - 1]->setChecked(true);
-    for (int k = 0; k < 10; ++k) {
-        std::u16string name;
-        if (!GetQuotedField(names, g_anServerQuotes, 8 * k, name)) continue;
-        m_aServerButtons[k]->show();
-        m_aServerButtons[k]->setText(FromUtf16(name));
+    for (int record : load.preselected) m_aServerButtons[record - 1]->setChecked(true);
+    for (const ShownServer& server : load.servers) {
+        m_aServerButtons[server.index]->show();
+        m_aServerButtons[server.index]->setText(QString::fromStdString(server.nameUtf8));
     }
 }
 
 bool CProgressExDlg::ReloadLists() {
     if (m_bHaveLists) return true;
-    RunLog::Write("tải lại danh sách máy chủ");
     m_pStatus->SetStatus(QString::fromUtf8(texts::kReloadingLists));
     m_pStatus->repaint();  // the fetch holds this thread, as the one at start-up does
-    ResetLauncherState(m_settings.updateBaseUrl);
-    ComputeItemChecksum(m_settings.gameDir);
-    LoadLists(false);
+    ShowLists(ReloadServerLists(m_settings, ApplicationName().toStdString()), false);
     UpdateOfflinePages();
     UpdateInputMask();
     if (!m_bHaveLists) return false;
-    m_pStatus->SetStatus(QString::fromUtf8(texts::kListsReloaded));
     // The update server answers again: the site may too.
     const QString site = QString::fromStdString(m_settings.siteBaseUrl);
     m_feedView.Navigate(site + kFeedPage);
     m_sliderView.Navigate(site + kSliderPage);
-    return true;
-}
-
-void CProgressExDlg::KeepLists() {
-    RunLog::Write("đã tải danh sách: " + std::to_string(g_strServerList.size()) +
-                  " ký tự máy chủ, " + std::to_string(g_strIpList.size()) + " byte kiểm tra, " +
-                  std::to_string(g_strVersionList.size()) + " byte phiên bản");
-    try {
-        SaveListCache(m_settings.gameDir, ListsInState());
-    } catch (const std::exception& e) {
-        RunLog::Write(std::string("không lưu được danh sách: ") + e.what());
-    }
-}
-
-bool CProgressExDlg::UseKeptLists(const std::string& error, std::u16string& names,
-                                  int& serverQuotes) {
-    const std::string detail = error.empty() ? "Internal application error." : error;
-    RunLog::Write("không kết nối được máy chủ cập nhật: " + detail);
-    const std::optional<CachedLists> kept =
-        LoadListCache(m_settings.gameDir, m_settings.publisherKeys);
-    QString text = QString::fromUtf8(texts::kListsUnreachable);
-    if (kept) text += "\n" + QString::fromUtf8(texts::kSavedListsUsed);
-    text += "\n\n" + QString::fromUtf8(texts::kTechnicalDetail) + QString::fromStdString(detail);
-    ShowMessageBox(nullptr, text, MessageIcon::Stop);
-    if (!kept) return false;
-    serverQuotes = UseCachedLists(*kept);
-    names = g_strServerList;
-    m_pStatus->setText(QString::fromUtf8(texts::kUsingSavedLists));
-    RunLog::Write("dùng danh sách đã lưu");
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "launcher_settings.h"
+#include "server_lists_load.h"
 #include "simple_browser_example.h"
 #include "standard_dialog.h"
 #include "status_label.h"
@@ -47,19 +48,13 @@ private:
     // Arrow keys in the server choices move to the next shown one and choose it, as in a
     // group of radio buttons.
     void MoveServerChoice(int from, int step);
-    // At start-up a failure is reported in a message box; later on the status line.
-    void LoadLists(bool atStart);
-    // Shows the server choices of the lists in the shared state.
-    void ShowServers(const std::u16string& names, int serverQuotes);
+    // Shows what a load of the lists came to: the server choices, and a failure in a message box
+    // at start-up, later on the status line.
+    void ShowLists(const ListsLoad& load, bool atStart);
     // The offline page tells the truth: whether a server can still be chosen.
     void UpdateOfflinePages();
     // A right click on a web view opens the window's menu, as everywhere else on the window.
     void RouteViewMenu(SimpleBrowser& view);
-    // After a good load: the lists are kept in the game folder for a start without the server.
-    void KeepLists();
-    // The server cannot be reached: says so, and takes the kept lists when there are some
-    // (answers whether it did).
-    bool UseKeptLists(const std::string& error, std::u16string& names, int& serverQuotes);
     // The dark panes, the offline page and links to the desktop, set before the view exists.
     static void PrepareView(SimpleBrowser& view);
     // Each page's load and its result go to the run log.

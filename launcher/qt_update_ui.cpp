@@ -9,18 +9,6 @@
 #include "gui_state.h"
 #include "message_box.h"
 #include "progress_ex_dlg.h"
-#include "run_log.h"
-
-void QtUpdateUi::LogStatus(const std::string& utf8) {
-    // The download's running line changes only in its figures: one log line per kind of text.
-    std::string shape;
-    for (char c : utf8)
-        if (c < '0' || c > '9') shape += c;
-    std::lock_guard lock(m_logMutex);
-    if (shape == m_lastStatusShape) return;
-    m_lastStatusShape = shape;
-    RunLog::Write("trạng thái: " + utf8);
-}
 
 template <typename F>
 void QtUpdateUi::Post(F&& change) {
@@ -30,15 +18,14 @@ void QtUpdateUi::Post(F&& change) {
 }
 
 void QtUpdateUi::SetStatusText(const std::string& utf8) {
-    LogStatus(utf8);
+    m_log.Status(utf8);
     Post([text = QString::fromStdString(utf8)] {
         if (g_pServerPanel) g_pServerPanel->StatusLine()->SetStatus(text);
     });
 }
 
 void QtUpdateUi::SetFailureText(const std::string& sentence, const std::string& detail) {
-    LogStatus(sentence);
-    if (!detail.empty()) RunLog::Write("chi tiết lỗi: " + detail);
+    m_log.Failure(sentence, detail);
     Post([text = QString::fromStdString(sentence), tip = QString::fromStdString(detail)] {
         if (g_pServerPanel) g_pServerPanel->StatusLine()->SetStatus(text, tip);
     });

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QPointer>
-#include <mutex>
 #include <string>
 
 #include "flow/update_ui.h"
+#include "status_log.h"
 
 class CDemoTranslucentDlg;
 
@@ -27,10 +27,6 @@ public:
 private:
     template <typename F>
     void Post(F&& change);
-    // Writes a status text to the run log, unless it differs from the last only in figures.
-    void LogStatus(const std::string& utf8);
-
     QPointer<CDemoTranslucentDlg> m_window;
-    std::mutex m_logMutex;
-    std::string m_lastStatusShape;
+    StatusLog m_log;
 };

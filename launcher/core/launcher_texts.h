@@ -45,4 +45,12 @@ inline constexpr const char* kSettingsSave = "&Lưu";
 inline constexpr const char* kSettingsCancel = "Hủy";
 inline constexpr const char* kSettingsNotSaved = "Không thể lưu cài đặt";
 
+// A web view that cannot show the publisher's page shows the launcher's own face instead.
+inline constexpr const char* kOfflineTitle = "Không thể kết nối tới trang tin tức";
+inline constexpr const char* kOfflineHint =
+    "Vui lòng kiểm tra kết nối mạng. Bạn vẫn có thể chọn máy chủ và vào game.";
+// Without a server list there is no server to choose: how to fetch the list again.
+inline constexpr const char* kOfflineHintNoLists =
+    "Chưa tải được danh sách máy chủ. Vui lòng kiểm tra kết nối mạng, rồi nhấn chuột phải "
+    "và chọn “Tải lại danh sách máy chủ”.";
 }  // namespace texts

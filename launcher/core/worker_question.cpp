@@ -1,24 +1,19 @@
 #include "worker_question.h"
 
-#include <QWidget>
 #include <chrono>
 #include <future>
 #include <memory>
 
 #include "flow/update_worker.h"
-#include "message_box.h"
 
-bool AskFromWorker(QWidget* parent, const UpdateWorker& worker, const QString& text) {
+bool AskFromWorker(const UpdateWorker& worker, const PostToFace& post, std::function<bool()> ask) {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> answered = answer->get_future();
-    // Dropped unasked when `parent` goes first: the promise then breaks and the worker hears No.
-    QMetaObject::invokeMethod(
-        parent,
-        [parent, &worker, answer, text] {
-            answer->set_value(!worker.Stopping() &&
-                              ShowMessageBox(parent, text, MessageIcon::Question, true));
-        },
-        Qt::QueuedConnection);
+    // Dropped unasked, the task takes the last hold on the promise with it: the promise then
+    // breaks and the worker hears No.
+    post([&worker, answer, ask = std::move(ask)] {
+        answer->set_value(!worker.Stopping() && ask());
+    });
     // The window closing, or a cancel, ends the wait: the worker is then being stopped.
     while (answered.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         if (worker.Stopping()) return false;
