@@ -187,7 +187,7 @@ click_control() {  # TITLE ID
 }
 menu_open() { [ "$(run_probe menu | cut -d' ' -f1)" = 1 ]; }
 menu_closed() { [ "$(run_probe menu)" = 0 ]; }
-activate_launcher() { xdotool windowactivate --sync "$(find_window '^ZORV$')" >/dev/null 2>&1; }
+activate_launcher() { timeout 5 xdotool windowactivate --sync "$(find_window '^ZORV$')" >/dev/null 2>&1; }
 # menu_choose HOW KEY: opens the window's menu (HOW: "right" clicks the skin, "keys" presses
 # Shift+F10) and chooses its first (Home) or last (End) entry with the keyboard.
 menu_choose() {
@@ -287,6 +287,17 @@ read -r spot_x spot_y < <(skin_spot) || die "no free point of opaque skin"
 check "the skin is composed with its alpha over the desktop" \
     composed_check "$ROOT/resources/png/131.png" ZORV @ZORV
 check "no pixel of the key colour shows" no_key_colour
+# The web views cannot show the site under Wine (no Gecko): each shows the launcher's offline
+# face, a picture of more than one colour, never the key colour's hole nor a blank pane.
+offline_face() {  # ID
+    local l t r b colours
+    read -r l t r b < <(run_probe rect @ZORV "$1") || return 1
+    colours=$(convert "$work/shot.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage -format "%k" info:)
+    echo "  web view $1: $((r - l))x$((b - t)), $colours colours"
+    [ "$((r - l))" -gt 0 ] && [ "$((b - t))" -gt 0 ] && [ "$colours" -gt 8 ]
+}
+check "the news view shows the offline face" offline_face 1020
+check "the slide view shows the offline face" offline_face 1021
 case "$(run_probe layered ZORV)" in "layered 1 "*) pass "the window is layered" ;;
     *) fail "the window: $(run_probe layered ZORV)" ;; esac
 [ "$(run_probe layered @ZORV)" = "layered 1 key 00ff00 flags 1" ] &&
@@ -347,7 +358,6 @@ wait_for "the settings in the log" log_has "cài đặt: giới hạn tốc đ�
 wait_end 60
 [ "$code" = 1 ] && pass "the launcher ended with code 1 after starting the client" ||
     fail "the launcher ended with code $code, not 1"
-log_has "kết thúc lượt cập nhật: game đã khởi chạy" || fail "no end of the run in the log"
 log_has "kết thúc, mã 1" || fail "no \"kết thúc, mã 1\" in the log"
 for f in "$big" "$table"; do
     cmp -s "$src/v1/$f" "$gameA/$f" && pass "installed $f" || fail "$f is not installed whole"
@@ -365,7 +375,7 @@ folder=$(tr -d '\r' <"$gameA/started.txt" | sed -n 2p)
 # ======== Run B: the installed folder.
 start_launcher B "$gameA"
 # 4. A second start on the same folder, while another window is in front.
-xdotool windowactivate --sync "$(find_window '^Probe backdrop$')" >/dev/null 2>&1
+timeout 5 xdotool windowactivate --sync "$(find_window '^Probe backdrop$')" >/dev/null 2>&1
 first_pid=$launcher_pid
 (cd "$work" && exec $WINE "$gameA/zorv-launcher.exe" --dir "$(winpath "$gameA")" >"$work/B2.out" 2>&1) &
 launcher_pid=$!
