@@ -173,17 +173,24 @@ progress_above() { [ "$(progress)" -gt "$1" ]; }
 box_says() { [ "$(run_probe text zorv-launcher 65535)" = "$1" ]; }
 box_starts() { case "$(run_probe text zorv-launcher 65535)" in "$1"*) return 0 ;; esac; return 1; }
 box_gone() { [ "$(run_probe exists zorv-launcher)" = 0 ]; }
+# get_rect TITLE [ID]: the screen rectangle of a window or control into rl rt rr rb, or dies.
+get_rect() {
+    local answer
+    answer=$(run_probe rect "$@") || die "no $* ($answer)"
+    read -r rl rt rr rb <<<"$answer"
+}
+click_control() {  # TITLE ID: a click of the mouse in its middle
+    get_rect "$1" "$2"
+    press $(((rl + rr) / 2)) $(((rt + rb) / 2))
+}
+click_radio() {  # ID: a click on the radio button's circle, at its left
+    get_rect @ZORV "$1"
+    press $((rl + 6)) $(((rt + rb) / 2))
+}
 # answer ID: a click on the message box's button (IDOK 1, IDYES 6, IDNO 7); waits for it to go.
 answer() {
-    local x y
-    read -r x y < <(centre_of zorv-launcher "$1")
-    press "$x" "$y"
+    click_control zorv-launcher "$1"
     wait_for "the message box to close" box_gone
-}
-click_control() {  # TITLE ID
-    local x y
-    read -r x y < <(centre_of "$1" "$2")
-    press "$x" "$y"
 }
 menu_open() { [ "$(run_probe menu | cut -d' ' -f1)" = 1 ]; }
 menu_closed() { [ "$(run_probe menu)" = 0 ]; }
@@ -276,7 +283,8 @@ new_game "$gameA"
 write_settings 204800
 start_launcher A "$gameA"
 sleep 0.5  # the compositor's first frame
-read -r left top right bottom < <(run_probe rect ZORV)
+get_rect ZORV
+left=$rl top=$rt right=$rr bottom=$rb
 [ "$((right - left))x$((bottom - top))" = 1290x682 ] && pass "the window is the skin's 1290x682" ||
     fail "the window is $((right - left))x$((bottom - top)), not 1290x682"
 [ "$left $top" = "155 109" ] && pass "the window is centred on the work area" ||
@@ -290,8 +298,9 @@ check "no pixel of the key colour shows" no_key_colour
 # The web views cannot show the site under Wine (no Gecko): each shows the launcher's offline
 # face, a picture of more than one colour, never the key colour's hole nor a blank pane.
 offline_face() {  # ID
-    local l t r b colours
-    read -r l t r b < <(run_probe rect @ZORV "$1") || return 1
+    local rect l t r b colours
+    rect=$(run_probe rect @ZORV "$1") || return 1
+    read -r l t r b <<<"$rect"
     colours=$(convert "$work/shot.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage -format "%k" info:)
     echo "  web view $1: $((r - l))x$((b - t)), $colours colours"
     [ "$((r - l))" -gt 0 ] && [ "$((b - t))" -gt 0 ] && [ "$colours" -gt 8 ]
@@ -306,9 +315,7 @@ case "$(run_probe layered ZORV)" in "layered 1 "*) pass "the window is layered" 
     fail "the companion's owner: $(run_probe owner @ZORV)"
 
 # 2. A server chosen by a click, Play.
-read -r rl _ _ _ < <(run_probe rect @ZORV 1011)
-read -r _ ry < <(centre_of @ZORV 1011)
-press $((rl + 6)) "$ry"
+click_radio 1011
 [ "$(run_probe check @ZORV 1011)" = 1 ] && pass "a click chose the second server" ||
     fail "the second server's radio button after the click: $(run_probe check @ZORV 1011)"
 click_control ZORV 1002
@@ -391,6 +398,7 @@ pass "the second start brought the first window to the front"
 launcher_alive || die "the first launcher ended"
 
 # 5c. The repair from the menu (its last entry when no run goes): a damaged piece is mended.
+[ -f "$gameA/$big" ] || die "$big is not there to be damaged"
 printf 'Z%.0s' $(seq 4096) | dd of="$gameA/$big" bs=1 seek=1048586 conv=notrunc status=none
 cmp -s "$src/v1/$big" "$gameA/$big" && die "the file was not damaged"
 menu_choose right End
@@ -422,9 +430,7 @@ click_control ZORV 1002
 wait_for "the message on Play without a server" box_says "Vui lòng chọn máy chủ để vào game"
 pass "Play without a server says \"Vui lòng chọn máy chủ để vào game\""
 answer 1
-read -r rl _ _ _ < <(run_probe rect @ZORV 1010)
-read -r _ ry < <(centre_of @ZORV 1010)
-press $((rl + 6)) "$ry"
+click_radio 1010
 [ "$(run_probe check @ZORV 1010)" = 1 ] || fail "the first server's radio button after the click"
 click_control ZORV 1002
 wait_for "Play to start the run" log_has "Play: máy chủ 1"

@@ -76,7 +76,14 @@ desktop_start() {
 
 # A Windows path of a file here, for the programs under Wine.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
-run_probe() { $WINE "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+# run_probe COMMAND...: the probe's answer without Windows line ends; its exit status.
+run_probe() {
+    local answer status
+    answer=$($WINE "$probe" "$@" 2>/dev/null)
+    status=$?
+    [ -n "$answer" ] && printf '%s\n' "${answer//$'\r'/}"
+    return $status
+}
 
 # near "r g b" "r g b" TOLERANCE
 near() {

@@ -2,8 +2,9 @@
 // Win32 toolkits and of the launcher. One command a run; answers on standard output, exit status
 // 1 when the window or control is not there (looked for up to 5 s).
 //
-// TITLE names a top-level window by its title; "@OWNER" names the window with an empty title
-// owned by the window titled OWNER (a dialog's companion), menus and message boxes aside.
+// TITLE names a top-level window by its title; "@OWNER" names the shown window with an empty
+// title owned by the window titled OWNER (a dialog's companion), menus and message boxes aside,
+// and with the control ID when the command names one.
 //
 //   probe rect TITLE [ID]        screen rectangle of the window (or its control ID): l t r b
 //   probe shown TITLE            1 when the window is visible and not minimised, else 0
@@ -49,6 +50,7 @@ std::wstring TitleOf(HWND window) {
 
 struct OwnedSearch {
     HWND owner;
+    int id;  // 0: any
     HWND found;
 };
 
@@ -56,22 +58,23 @@ BOOL CALLBACK FindOwned(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<OwnedSearch*>(param);
     const std::wstring type = ClassOf(window);
     if (GetWindow(window, GW_OWNER) != search->owner || GetWindowTextLengthW(window) != 0 ||
-        type == L"#32768" || type == L"#32770")
+        !IsWindowVisible(window) || type == L"#32768" || type == L"#32770" ||
+        (search->id && !GetDlgItem(window, search->id)))
         return TRUE;
     search->found = window;
     return FALSE;
 }
 
-HWND FindNow(const wchar_t* spec) {
+HWND FindNow(const wchar_t* spec, int id = 0) {
     if (spec[0] != L'@') return FindWindowW(nullptr, spec);
-    OwnedSearch search{FindWindowW(nullptr, spec + 1), nullptr};
+    OwnedSearch search{FindWindowW(nullptr, spec + 1), id, nullptr};
     if (search.owner) EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-HWND Find(const wchar_t* spec) {
+HWND Find(const wchar_t* spec, int id) {
     for (int i = 0; i < 50; ++i) {  // up to 5 s for a window that is still being made
-        if (HWND window = FindNow(spec)) return window;
+        if (HWND window = FindNow(spec, id)) return window;
         Sleep(100);
     }
     return nullptr;
@@ -166,13 +169,14 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%d\n", FindNow(argv[2]) ? 1 : 0);
         return 0;
     }
-    HWND window = Find(argv[2]);
+    const bool namesControl = argc > 3 && command != L"command" && command != L"post";
+    HWND window = Find(argv[2], namesControl ? _wtoi(argv[3]) : 0);
     if (!window) {
         std::printf("no window\n");
         return 1;
     }
     HWND control = window;
-    if (argc > 3 && command != L"command" && command != L"post") {
+    if (namesControl) {
         control = GetDlgItem(window, _wtoi(argv[3]));
         if (!control) {
             std::printf("no control\n");
