@@ -111,6 +111,6 @@ t0=$(date +%s)
 flock "$LOCK" cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DZORV_WINDOWS_DEPS="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_GUI=OFF \
     -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_TESTS=ON >/dev/null
-flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update windows_tests \
-    translucent_demo_win32
-say "engine, zorv-update, the toolkits' demo and tests built in $(($(date +%s) - t0)) s"
+flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update zorv-launcher \
+    windows_tests translucent_demo_win32
+say "engine, zorv-update, zorv-launcher, the toolkits' demo and tests built in $(($(date +%s) - t0)) s"

@@ -10,7 +10,9 @@ void TakeGameDir(CommandLine& line, const std::string& value) {
         return;
     }
     std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::absolute(value, ec);
+    // The line is UTF-8 on every system (Windows' own is made UTF-8 by its face).
+    const std::filesystem::path dir =
+        std::filesystem::absolute(std::u8string(value.begin(), value.end()), ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
         line.error = "không tìm thấy thư mục game: " + value;
         return;

@@ -40,6 +40,14 @@ TEST(CommandLine, ReadsTheGameFolderAndTheSwitches) {
         EXPECT_EQ(line.verbose, c.verbose) << what;
         EXPECT_EQ(line.help, c.help) << what;
     }
+    // The line is UTF-8 on every system: a folder named outside ASCII is found as it is named.
+    const std::filesystem::path named = game.path() / std::u8string(u8"Trò chơi Đẹp");
+    std::filesystem::create_directory(named);
+    const std::u8string utf8 = named.u8string();
+    const CommandLine line =
+        ParseCommandLine({"--dir", std::string(utf8.begin(), utf8.end())}, false);
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.gameDir, named);
     // A relative folder is taken from the current one.
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(game.path());

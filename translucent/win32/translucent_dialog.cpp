@@ -55,7 +55,8 @@ void CTranslucentDialog::OnCreate() {
 
     m_pStandardDlg.reset(CreateStandardDialog());
     if (m_pStandardDlg && m_pStandardDlg->Create())
-        ShowWindow(m_pStandardDlg->GetSafeHwnd(), SW_SHOW);
+        ShowWindow(m_pStandardDlg->GetSafeHwnd(),
+                   SW_SHOWNA);  // the owner keeps the activation and the focus
 
     const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_CAPTION)) | WS_POPUP);
