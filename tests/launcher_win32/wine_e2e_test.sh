@@ -56,12 +56,11 @@ pass() { echo "ok: $*"; }
 report_failure() {
     echo "FAIL: $*"
     failed=$((failed + 1))
-    if [ "$failed" = 1 ] && [ -n "${DISPLAY:-}" ]; then
-        import -window root "$work/failure.png" 2>/dev/null && echo "screenshot: $work/failure.png"
-        if [ -n "$game" ] && [ -f "$game/launcher.log" ]; then
-            echo "--- the last lines of $game/launcher.log"
-            tail -n 25 "$game/launcher.log"
-        fi
+    [ -n "${DISPLAY:-}" ] && import -window root "$work/failure-$failed.png" 2>/dev/null &&
+        echo "  screenshot: $work/failure-$failed.png"
+    if [ -n "$game" ] && [ -f "$game/launcher.log" ]; then
+        echo "  --- the last lines of $game/launcher.log"
+        tail -n 12 "$game/launcher.log" | sed 's/^/  /'
     fi
 }
 fail() { report_failure "$*"; }
@@ -108,9 +107,8 @@ server_started() {
     sleep 0.5
     return 1
 }
-for _ in $(seq 60); do
-    server_started && break
-done
+server_deadline=$((SECONDS + 60))
+until server_started || [ "$SECONDS" -ge "$server_deadline" ]; do :; done
 kill -0 "$server_pid" 2>/dev/null ||
     die "no update server on 127.0.0.1:$port for a minute: $(tail -n 1 "$work/server.err")"
 pids+=($server_pid)
@@ -188,8 +186,17 @@ click_radio() {  # ID: a click on the radio button's circle, at its left
     press $((rl + 6)) $(((rt + rb) / 2))
 }
 # answer ID: a click on the message box's button (IDOK 1, IDYES 6, IDNO 7); waits for it to go.
+# A button the mouse cannot reach (another window over it) is a failure; the answer is then
+# given by BM_CLICK, so that the rest can go on.
 answer() {
-    click_control zorv-launcher "$1"
+    local x y below
+    get_rect zorv-launcher "$1"
+    x=$(((rl + rr) / 2)) y=$(((rt + rb) / 2))
+    below=$(run_probe at "$x" "$y")
+    press "$x" "$y"
+    poll 3 box_gone && return 0
+    fail "a click on the button $1 of \"$(run_probe text zorv-launcher 65535)\" did not reach it; at that point Windows had \"$below\" on top, and has \"$(run_probe at "$x" "$y")\" after the click"
+    run_probe click zorv-launcher "$1"
     wait_for "the message box to close" box_gone
 }
 menu_open() { [ "$(run_probe menu | cut -d' ' -f1)" = 1 ]; }
@@ -287,26 +294,19 @@ get_rect ZORV
 left=$rl top=$rt right=$rr bottom=$rb
 [ "$((right - left))x$((bottom - top))" = 1290x682 ] && pass "the window is the skin's 1290x682" ||
     fail "the window is $((right - left))x$((bottom - top)), not 1290x682"
-[ "$left $top" = "155 109" ] && pass "the window is centred on the work area" ||
-    fail "the window is at $left $top, not centred (155 109)"
+# Centred on the work area as the dialog it was made from, with a caption and frame (its
+# template's style) that then go: above and left of the exact centre by half of what they add.
+read -r al at ar ab < <(run_probe workarea)
+read -r fw fh < <(run_probe framed 1290 682)
+centred="$((al + (ar - al - fw) / 2)) $((at + (ab - at - fh) / 2))"
+[ "$left $top" = "$centred" ] && pass "the window is centred on the work area ($centred)" ||
+    fail "the window is at $left $top, not centred on the work area $al $at $ar $ab as a ${fw}x$fh dialog ($centred)"
 read -r spot_x spot_y < <(skin_spot) || die "no free point of opaque skin"
 
 # 1. The composed picture.
 check "the skin is composed with its alpha over the desktop" \
     composed_check "$ROOT/resources/png/131.png" ZORV @ZORV
 check "no pixel of the key colour shows" no_key_colour
-# The web views cannot show the site under Wine (no Gecko): each shows the launcher's offline
-# face, a picture of more than one colour, never the key colour's hole nor a blank pane.
-offline_face() {  # ID
-    local rect l t r b colours
-    rect=$(run_probe rect @ZORV "$1") || return 1
-    read -r l t r b <<<"$rect"
-    colours=$(convert "$work/shot.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage -format "%k" info:)
-    echo "  web view $1: $((r - l))x$((b - t)), $colours colours"
-    [ "$((r - l))" -gt 0 ] && [ "$((b - t))" -gt 0 ] && [ "$colours" -gt 8 ]
-}
-check "the news view shows the offline face" offline_face 1020
-check "the slide view shows the offline face" offline_face 1021
 case "$(run_probe layered ZORV)" in "layered 1 "*) pass "the window is layered" ;;
     *) fail "the window: $(run_probe layered ZORV)" ;; esac
 [ "$(run_probe layered @ZORV)" = "layered 1 key 00ff00 flags 1" ] &&
@@ -331,6 +331,24 @@ answer 7
 before=$(progress)
 wait_for -t 20 "the download to go on after No" progress_above "$before"
 launcher_alive && pass "No keeps the download going" || die "the launcher ended after No"
+
+# The web views cannot show the site under Wine (no Gecko): once their pages have failed, each
+# shows the launcher's offline face, a picture of many colours, never the key colour's hole nor
+# a blank pane.
+offline_face() {  # ID
+    local rect l t r b colours
+    rect=$(run_probe rect @ZORV "$1") || return 1
+    read -r l t r b <<<"$rect"
+    import -window root "$work/face.png" || return 1
+    colours=$(convert "$work/face.png" -crop "$((r - l))x$((b - t))+$l+$t" +repage -format "%k" info:)
+    echo "web view $1: $((r - l))x$((b - t)), $colours colours" >"$work/face-$1.txt"
+    [ "$((r - l))" -gt 0 ] && [ "$((b - t))" -gt 0 ] && [ "$colours" -gt 8 ]
+}
+for view in "1020 news" "1021 slide"; do
+    read -r id name <<<"$view"
+    poll 15 offline_face "$id" && pass "the $name view shows the offline face ($(cat "$work/face-$id.txt"))" ||
+        fail "the $name view shows no offline face: $(cat "$work/face-$id.txt" 2>/dev/null)"
+done
 
 # 5a. Pause and resume from the menu: the last entry while a run goes.
 menu_choose keys End
@@ -443,8 +461,10 @@ wait_for -t 20 "the cancelled run's end" log_has "kết thúc lượt cập nh�
 play_back() { [ "$(run_probe enabled ZORV 1002)" = 1 ]; }
 wait_for "Play to be offered again" play_back
 launcher_alive && pass "Yes stopped the download; the window stays with Play" || fail "the launcher ended on Yes"
-[ ! -e "$gameC/started.txt" ] && [ ! -e "$gameC/game.ver" ] && pass "nothing was installed or started" ||
-    fail "after the cancel: $(ls "$gameC")"
+# What had come whole before the cancel may be in place; the big file and the version not.
+[ ! -e "$gameC/started.txt" ] && [ ! -e "$gameC/$big" ] && [ "$(cat "$gameC/game.ver" 2>/dev/null)" != 1 ] &&
+    pass "the cancelled run started nothing and did not finish the version" ||
+    fail "after the cancel: game.ver $(cat "$gameC/game.ver" 2>/dev/null), $(ls "$gameC" "$gameC/dữ liệu" | tr '\n' ' ')"
 click_control ZORV 1003
 wait_end 20
 [ "$code" = 0 ] || fail "Close after the cancel: exit code $code, not 0"

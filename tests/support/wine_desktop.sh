@@ -20,23 +20,30 @@ desktop_tools() {
     done
 }
 
-# wait_for [-t SECONDS] DESCRIPTION COMMAND...: retries the command every 0.1 s for up to
-# SECONDS (15); dies when it never succeeds. Anything that must be looked at anew on each try
-# belongs in a function, not in a $(...) or <(...) argument.
+# poll SECONDS COMMAND...: retries the command every 0.1 s for up to SECONDS; its last status.
+# Anything that must be looked at anew on each try belongs in a function, not in a $(...) or
+# <(...) argument.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" >/dev/null 2>&1 && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# wait_for [-t SECONDS] DESCRIPTION COMMAND...: polls the command for up to SECONDS (15); dies
+# when it never succeeds.
 wait_for() {
     local seconds=15
     if [ "$1" = -t ]; then
         seconds=$2
         shift 2
     fi
-    local what=$1 deadline=$((SECONDS + seconds))
+    local what=$1
     shift
-    while :; do
-        "$@" >/dev/null 2>&1 && return 0
-        [ "$SECONDS" -ge "$deadline" ] && break
-        sleep 0.1
-    done
-    die "timed out after ${seconds} s waiting for $what"
+    poll "$seconds" "$@" || die "timed out after ${seconds} s waiting for $what"
 }
 
 # desktop_start WIDTHxHEIGHT: starts the X server on a free display from :110 on (never a

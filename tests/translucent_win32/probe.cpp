@@ -24,6 +24,13 @@
 //   probe exists TITLE           1 or 0 at once, without waiting
 //   probe foreground             the title of the foreground window ("@OWNER" for a companion)
 //   probe menu                   "1 L T R B" while a popup menu is open, else "0"
+//   probe at X Y                 what lies at a screen point: the top-level window's title, then
+//                                the control's ID and class ("ZORV 1002 Button")
+//   probe framed W H             the size of a window of W x H inside with a caption and frame
+//                                (AdjustWindowRect of WS_CAPTION): "W H"
+//   probe workarea               the work area of the primary monitor: L T R B
+//   probe windows                one line for each top-level window: SHOWN L T R B CLASS "TITLE"
+//                                "OWNER'S TITLE" (for failure reports)
 //   probe backdrop LOGFILE       shows a window of one colour over the whole screen and
 //                                writes "click X Y" (screen coordinates) for each press on it
 #include <windows.h>
@@ -58,7 +65,7 @@ BOOL CALLBACK FindOwned(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<OwnedSearch*>(param);
     const std::wstring type = ClassOf(window);
     if (GetWindow(window, GW_OWNER) != search->owner || GetWindowTextLengthW(window) != 0 ||
-        !IsWindowVisible(window) || type == L"#32768" || type == L"#32770" ||
+        !IsWindowVisible(window) || type == L"#32768" ||
         (search->id && !GetDlgItem(window, search->id)))
         return TRUE;
     search->found = window;
@@ -93,6 +100,16 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM parent) {
     std::printf("%d %ld %ld %ld %ld %d %d %s\n", GetDlgCtrlID(child), rect.left, rect.top,
                 rect.right, rect.bottom, IsWindowVisible(child) ? 1 : 0,
                 IsWindowEnabled(child) ? 1 : 0, Utf8(ClassOf(child)).c_str());
+    return TRUE;
+}
+
+BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    HWND owner = GetWindow(window, GW_OWNER);
+    std::printf("%d %ld %ld %ld %ld %s \"%s\" \"%s\"\n", IsWindowVisible(window) ? 1 : 0, rect.left,
+                rect.top, rect.right, rect.bottom, Utf8(ClassOf(window)).c_str(),
+                Utf8(TitleOf(window)).c_str(), owner ? Utf8(TitleOf(owner)).c_str() : "");
     return TRUE;
 }
 
@@ -161,6 +178,30 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("1 %ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
         else
             std::printf("0\n");
+        return 0;
+    }
+    if (command == L"at" && argc > 3) {
+        HWND at = WindowFromPoint(POINT{_wtoi(argv[2]), _wtoi(argv[3])});
+        HWND top = at ? GetAncestor(at, GA_ROOT) : nullptr;
+        if (!at) return 1;
+        std::printf("%s %d %s\n", Utf8(TitleOf(top)).c_str(), at == top ? 0 : GetDlgCtrlID(at),
+                    Utf8(ClassOf(at)).c_str());
+        return 0;
+    }
+    if (command == L"framed" && argc > 3) {
+        RECT rect{0, 0, _wtoi(argv[2]), _wtoi(argv[3])};
+        AdjustWindowRect(&rect, WS_CAPTION | WS_VISIBLE, FALSE);
+        std::printf("%ld %ld\n", rect.right - rect.left, rect.bottom - rect.top);
+        return 0;
+    }
+    if (command == L"workarea") {
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right, area.bottom);
+        return 0;
+    }
+    if (command == L"windows") {
+        EnumWindows(PrintWindow, 0);
         return 0;
     }
     if (argc < 3) return 2;
