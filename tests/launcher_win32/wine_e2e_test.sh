@@ -14,8 +14,8 @@
 #
 # Usage: wine_e2e_test.sh LAUNCHER.exe PROBE.exe CLIENT_STANDIN.exe LINUX_BUILD [PORT]
 #   LINUX_BUILD: the Linux build folder, for tools/zorv-publish; PORT: the port of the launcher's
-#   update address (8717). WINEPREFIX names the prefix (made when missing), WINE the wine
-#   program. Exit status 77: something it needs is missing (skipped). On a failure the scratch
+#   update address (8717). WINEPREFIX names the prefix (made when missing; a new one in the
+#   scratch folder when unset), WINE the wine program. Exit status 77: something it needs is missing (skipped). On a failure the scratch
 #   folder is kept: its path, a screenshot and the tail of launcher.log are printed.
 set -u
 for f in "$1" "$2" "$3"; do
@@ -39,6 +39,8 @@ desktop_tools cmp dd
 [ -x "$publish" ] || { echo "SKIP: no Linux zorv-publish at $publish"; exit 77; }
 
 work=$(mktemp -d /tmp/zorv-wine-e2e-XXXXXX)
+# The test writes the player's settings of its Wine user: never those of the default prefix.
+export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
 pids=()
 launcher_pid=
 game=
@@ -121,7 +123,7 @@ wait_for "the backdrop" grep -q '^ready' "$work/backdrop.log"
 backdrop="40 110 180"
 
 # The player's settings file of this Wine user (%APPDATA%\zorv\zorv-launcher.ini).
-appdata=${WINEPREFIX:-$HOME/.wine}/drive_c/users/$(id -un)/AppData/Roaming
+appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
 ini=$appdata/zorv/zorv-launcher.ini
 write_settings() {  # LIMIT (bytes a second)
     mkdir -p "$(dirname "$ini")"
@@ -307,6 +309,9 @@ read -r spot_x spot_y < <(skin_spot) || die "no free point of opaque skin"
 check "the skin is composed with its alpha over the desktop" \
     composed_check "$ROOT/resources/png/131.png" ZORV @ZORV
 check "no pixel of the key colour shows" no_key_colour
+# The application's icon on the window, for the taskbar and Alt+Tab.
+has_icon() { xprop -id "$(find_window '^ZORV$')" _NET_WM_ICON | grep -q 'Icon ('; }
+check "the window carries the application's icon" has_icon
 case "$(run_probe layered ZORV)" in "layered 1 "*) pass "the window is layered" ;;
     *) fail "the window: $(run_probe layered ZORV)" ;; esac
 [ "$(run_probe layered @ZORV)" = "layered 1 key 00ff00 flags 1" ] &&
