@@ -14,6 +14,7 @@
 //   probe click TITLE ID         clicks the button (BM_CLICK)
 //   probe layered TITLE          extended style bit, key colour and flags of a layered window:
 //                                "layered 1 key 00ff00 flags 1"
+//   probe style TITLE            the window's style and extended style: "style 94000000 ex 80000"
 //   probe owner TITLE            the title of the window's owner
 //   probe command TITLE minimize|restore   WM_SYSCOMMAND
 //   probe children TITLE         one line for each child control: ID L T R B SHOWN ENABLED CLASS
@@ -248,6 +249,10 @@ int wmain(int argc, wchar_t** argv) {
         const bool layered = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
         std::printf("layered %d key %02x%02x%02x flags %lu\n", layered ? 1 : 0, GetRValue(key),
                     GetGValue(key), GetBValue(key), flags);
+    } else if (command == L"style") {
+        std::printf("style %08lx ex %08lx\n",
+                    static_cast<unsigned long>(GetWindowLongPtrW(window, GWL_STYLE)),
+                    static_cast<unsigned long>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
     } else if (command == L"owner") {
         std::printf("%s\n", Utf8(TitleOf(GetWindow(window, GW_OWNER))).c_str());
     } else if (command == L"command" && argc > 3) {
