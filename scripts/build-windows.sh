@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the engine, zorv-update, the Win32 toolkits with their demo and tests for Windows x64 with mingw-w64 (Debian's
-# posix-thread GCC), statically linked: one .exe each, nothing to ship beside it.
+# posix-thread GCC), statically linked: one .exe each, nothing to ship beside it; and the
+# installer, zorv-launcher-setup.exe, with Debian's nsis.
 #
 # Installs the toolchain, Wine and what the libraries' builds run (Debian packages); builds the
 # libraries once from Debian's own source packages (scripts/windows-library.sh) as static
@@ -25,8 +26,8 @@ export DEBIAN_FRONTEND=noninteractive
 say() { echo "== windows: $*"; }
 started=$(date +%s)
 
-# --- Packages: the cross compiler, Wine, what the libraries' builds run, and the X desktop the
-# toolkits' tests run on (scripts/test-windows.sh).
+# --- Packages: the cross compiler, Wine, what the libraries' builds run, the installer's maker,
+# and the X desktop the toolkits' tests run on (scripts/test-windows.sh).
 if [ "${ZORV_NO_APT:-0}" != 1 ]; then
     # Source packages come from the same archive as the binary ones: deb-src entries go into a
     # file of our own when the machine has none.
@@ -44,10 +45,11 @@ if [ "${ZORV_NO_APT:-0}" != 1 ]; then
     $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
         g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 \
         cmake make pkg-config dpkg-dev autoconf automake libtool yasm \
-        googletest python3 7zip \
+        googletest python3 7zip nsis \
         xvfb picom openbox xdotool imagemagick x11-utils >/dev/null
 fi
 command -v $HOST-g++-posix >/dev/null || { echo "no $HOST-g++-posix" >&2; exit 1; }
+command -v makensis >/dev/null || { echo "no makensis (Debian's nsis)" >&2; exit 1; }
 
 # --- The libraries, keyed by their source versions, the compiler and their recipes.
 newest_source() {  # the highest version of a source package the archive offers
@@ -112,5 +114,5 @@ flock "$LOCK" cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w
     -DZORV_WINDOWS_DEPS="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_GUI=OFF \
     -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_TESTS=ON >/dev/null
 flock "$LOCK" cmake --build "$BUILD" -j"$JOBS" --target zorv-update zorv-launcher \
-    windows_tests translucent_demo_win32
-say "engine, zorv-update, zorv-launcher, the toolkits' demo and tests built in $(($(date +%s) - t0)) s"
+    windows_tests translucent_demo_win32 zorv-launcher-setup
+say "the programs, the toolkits' demo and tests, the installer built in $(($(date +%s) - t0)) s"

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds the engine, zorv-update, the Win32 toolkits and the tests for Windows
+# Builds the engine, zorv-update, the Win32 toolkits, the installer and the tests for Windows
 # (scripts/build-windows.sh), then runs the tests under Wine in a fresh Wine prefix under the
-# build folder: the engine's headless, the toolkits' on an X desktop of their own. The
-# test HTTP server and 7-Zip run on the Linux side, started for the tests by
+# build folder: the engine's and the installer's headless, the toolkits' on an X desktop of their
+# own. The test HTTP server and 7-Zip run on the Linux side, started for the tests by
 # tests/support/linux_side.py on 127.0.0.1 (ZORV_LINUX_SIDE tells the tests where it listens).
 # The last line counts the test programs that passed and failed.
 #
@@ -78,6 +78,24 @@ for program in windows_engine_tests windows_network_tests windows_sevenzip_tests
 done
 WINESERVER=wineserver
 command -v wineserver >/dev/null || WINESERVER=/usr/lib/wine/wineserver
+$WINESERVER -k 2>/dev/null || true
+
+# The programs' manifest read back from them (and from a probe built with the other level), then
+# the installer, silent, in the same prefix: installed, started where installed, uninstalled.
+# Wine's menu builder stays off: it would copy the shortcuts into the Linux desktop's menus.
+echo "== windows manifest"
+if sh tests/windows_manifest/test_manifest.sh "$BUILD"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
+echo "== wine installer"
+if WINE=$WINE WINESERVER=$WINESERVER WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" \
+    python3 tests/windows_installer/wine_install_test.py "$BUILD"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
 $WINESERVER -k 2>/dev/null || true
 
 # The Win32 toolkits' own tests need a display for their windows (no window manager), and the

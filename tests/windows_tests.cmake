@@ -82,9 +82,12 @@ zorv_windows_tests(windows_sevenzip_tests
 # The launcher's core: the same tests as on Linux.
 zorv_windows_tests(windows_launcher_core_tests
     launcher_core/command_line_test.cpp
+    launcher_core/launcher_session_test.cpp
     launcher_core/menu_entries_test.cpp
     launcher_core/play_controls_test.cpp
     launcher_core/run_log_test.cpp
+    launcher_core/server_lists_load_test.cpp
+    launcher_core/test_player_store.cpp
 )
 target_link_libraries(windows_launcher_core_tests PRIVATE zorv_launcher_core)
 

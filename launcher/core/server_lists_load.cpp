@@ -8,6 +8,7 @@
 #include "launcher_texts.h"
 #include "lists/launcher_state.h"
 #include "lists/list_cache.h"
+#include "lists/list_fetch.h"
 #include "lists/mirror_lists.h"
 #include "lists/quoted_fields.h"
 #include "lists/server_preselect.h"
@@ -61,8 +62,11 @@ ListsLoad Load(const LauncherSettings& settings, const std::string& userAgent, b
     try {
         std::vector<std::string> bases{settings.updateBaseUrl};
         bases.insert(bases.end(), settings.updateMirrors.begin(), settings.updateMirrors.end());
-        names = LoadListsFromMirrors(bases, settings.gameDir, userAgent, serverQuotes, {}, nullptr,
-                                     settings.publisherKeys);
+        // The waits between tries scale as the downloads' do (tests make them short).
+        ListFetchOptions options;
+        options.timeScale = settings.retry.timeScale;
+        names = LoadListsFromMirrors(bases, settings.gameDir, userAgent, serverQuotes, options,
+                                     nullptr, settings.publisherKeys);
         KeepLists(settings);
     } catch (const NetworkError& e) {
         if (atStart) {

@@ -9,9 +9,9 @@
 bool AskFromWorker(const UpdateWorker& worker, const PostToFace& post, std::function<bool()> ask) {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> answered = answer->get_future();
-    // Dropped unasked, the task takes the last hold on the promise with it: the promise then
-    // breaks and the worker hears No.
-    post([&worker, answer, ask = std::move(ask)] {
+    // The task holds the only hold on the promise: dropped unasked, it takes the promise with it,
+    // which then breaks, and the worker hears No.
+    post([&worker, answer = std::move(answer), ask = std::move(ask)] {
         answer->set_value(!worker.Stopping() && ask());
     });
     // The window closing, or a cancel, ends the wait: the worker is then being stopped.

@@ -23,6 +23,8 @@ std::optional<UpdateOptions> ParseUpdateOptions(const std::vector<std::string>& 
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--no-launch") {
             options.launch = false;
         } else if (arg == "--base-url") {

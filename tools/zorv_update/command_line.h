@@ -1,5 +1,5 @@
 // zorv-update [--base-url URL] [--mirror URL]... [--dir DIR] [--server N] [--no-launch]
-//             [--no-retry] [--limit-rate RATE]
+//             [--no-retry] [--limit-rate RATE] [--version]
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct UpdateOptions {
     bool launch = true;
     bool retry = true;  // false: a failed download or list ends the run at once
     bool help = false;
+    bool version = false;
     std::vector<std::string> publicKeys;  // --public-key texts; given, they replace the build's
     bool verify = false;  // --verify: check the installed files against their manifest only
     bool repair = false;  // --repair: the same check, then fetch only what is bad
@@ -44,4 +45,5 @@ inline constexpr const char* kUpdateUsage =
     "  --repair      the same check, then fetch only what is bad and put it into place\n"
     "  --limit-rate RATE  keep all downloads together under RATE bytes a second (as curl's:\n"
     "                500K, 4M; K = 1024)\n"
+    "  --version     print the version and exit\n"
     "  Exit status: 0 up to date (and the client started), 2 usage error or no server, 1 other.\n";

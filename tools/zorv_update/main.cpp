@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
         std::fputs(kUpdateUsage, stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("zorv-update %s\n", ZORV_VERSION);
+        return 0;
+    }
     // The publisher's keys: those given on the command line, else the build's.
     PublisherKeys keys;
     std::string keysText = zorv::settings::kPublisherKeys;

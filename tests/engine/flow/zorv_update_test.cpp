@@ -35,6 +35,12 @@ TEST_F(ZorvUpdate, UsageErrorsAndNoServerExitTwo) {
     EXPECT_NE(err.find("Vui lòng chọn máy chủ để vào game"), std::string::npos);
 }
 
+TEST_F(ZorvUpdate, PrintsItsVersion) {
+    EXPECT_EQ(Run("--version --frobnicate"), 2);
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_TRUE(out.starts_with("zorv-update ") && out.ends_with("\n") && out.size() > 13) << out;
+}
+
 TEST_F(ZorvUpdate, BringsTheFolderUpToDateAndLaunches) {
     ServeLists(OneServer("item", "-s 1"));
     EXPECT_EQ(Run(Base() + Dir() + " --server 1 --no-launch"), 0) << err;
