@@ -373,6 +373,17 @@ menu_choose right Home
 wait_for "the settings dialog" run_probe rect "Cài đặt" 1201
 [ "$(run_probe text "Cài đặt" 1201)" = 200 ] && pass "the settings show the limit, 200 KB/s" ||
     fail "the settings' limit reads \"$(run_probe text "Cài đặt" 1201)\", not 200"
+settings_ids=$(run_probe children "Cài đặt" | awk '{print $1}' | sort -n | tr '\n' ' ')
+for id in 1 2 1201 1203 1204; do
+    [[ " $settings_ids" == *" $id "* ]] || fail "the settings dialog has no control $id (it has $settings_ids)"
+done
+main_disabled() {  # WS_DISABLED
+    local style
+    style=$(run_probe style ZORV | awk '{print $2}')
+    [ -n "$style" ] && (((0x$style & 0x08000000) != 0))
+}
+main_disabled && pass "the settings dialog is modal" ||
+    fail "the window still takes input under the settings dialog: $(run_probe style ZORV)"
 click_control "Cài đặt" 1201
 xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 xdotool type 5000
@@ -399,6 +410,15 @@ folder=$(tr -d '\r' <"$gameA/started.txt" | sed -n 2p)
 [[ "$command_line" =~ ^\"?[^\"]*client\.exe\"?\ -server\ 2\ -port\ 7002\ -?[0-9]+$ ]] &&
     pass "client.exe was started with the argument and the stamp: $command_line" ||
     fail "client.exe's command line: $command_line"
+# The stamp: the time of the start in seconds, UTC plus the build's offset (the game client's
+# clock), within the minutes this test takes.
+offset=$(sed -n 's/^ZORV_LAUNCH_STAMP_OFFSET:STRING=//p' "$(dirname "$launcher_exe")/../../CMakeCache.txt" 2>/dev/null)
+stamp=${command_line##* }
+if [ -n "$offset" ] && [[ "$stamp" =~ ^-?[0-9]+$ ]]; then
+    drift=$((stamp - $(date +%s) - offset))
+    [ "${drift#-}" -le 300 ] && pass "the stamp is the time of the start with the offset $offset" ||
+        fail "the stamp $stamp is $drift s off the time now plus the offset $offset"
+fi
 [ "$folder" = "$(winpath "$gameA")" ] && pass "client.exe started in the game folder" ||
     fail "client.exe started in $folder, not $(winpath "$gameA")"
 
