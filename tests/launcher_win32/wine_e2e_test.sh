@@ -60,10 +60,24 @@ report_failure() {
     failed=$((failed + 1))
     [ -n "${DISPLAY:-}" ] && import -window root "$work/failure-$failed.png" 2>/dev/null &&
         echo "  screenshot: $work/failure-$failed.png"
+    crash_report
     if [ -n "$game" ] && [ -f "$game/launcher.log" ]; then
         echo "  --- the last lines of $game/launcher.log"
         tail -n 12 "$game/launcher.log" | sed 's/^/  /'
     fi
+}
+# A launcher that crashed: Wine's line about it, with the function of the faulting address when
+# the cross tools can tell it.
+crash_report() {
+    local line address symbol
+    while read -r line; do
+        echo "  the launcher crashed: $line"
+        address=$(sed -n 's/.* at address \([0-9A-Fa-f]*\).*/\1/p' <<<"$line")
+        command -v x86_64-w64-mingw32-nm >/dev/null && [ -n "$address" ] || continue
+        symbol=$(x86_64-w64-mingw32-nm -C "$launcher_exe" 2>/dev/null | sort |
+            awk -v a="$(printf '%016x' "0x$address")" '$1 <= a {s = $0} END {print s}')
+        [ -n "$symbol" ] && echo "  in: $symbol"
+    done < <(grep -h '^wine: Unhandled' "$work"/*.out 2>/dev/null | sort -u)
 }
 fail() { report_failure "$*"; }
 die() {
@@ -494,5 +508,6 @@ click_control ZORV 1003
 wait_end 20
 [ "$code" = 0 ] || fail "Close after the cancel: exit code $code, not 0"
 
+grep -q '^wine: Unhandled' "$work"/*.out && fail "a launcher crashed"
 echo "Windows launcher under Wine: $failed failures"
 [ "$failed" = 0 ]
