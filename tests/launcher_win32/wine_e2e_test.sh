@@ -128,6 +128,11 @@ until server_started || [ "$SECONDS" -ge "$server_deadline" ]; do :; done
 kill -0 "$server_pid" 2>/dev/null ||
     die "no update server on 127.0.0.1:$port for a minute: $(tail -n 1 "$work/server.err")"
 pids+=($server_pid)
+# server_get PATH, server_post PATH: the test server's own requests (its log, its reset).
+server_get() { python3 -c 'import sys, urllib.request
+sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())' "http://127.0.0.1:$port/$1"; }
+server_post() { python3 -c 'import sys, urllib.request
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], data=b""))' "http://127.0.0.1:$port/$1"; }
 
 desktop_start 1600x900
 # A window of one colour under everything: what the skin's transparent pixels must show.
@@ -458,6 +463,7 @@ launcher_alive || die "the first launcher ended"
 [ -f "$gameA/$big" ] || die "$big is not there to be damaged"
 printf 'Z%.0s' $(seq 4096) | dd of="$gameA/$big" bs=1 seek=1048586 conv=notrunc status=none
 cmp -s "$src/v1/$big" "$gameA/$big" && die "the file was not damaged"
+server_post __reset || fail "the test server's log was not reset"
 menu_choose right End
 wait_for "the repair in the log" log_has "menu: kiểm tra và sửa tập tin game"
 wait_for -t 30 "the repair's question" box_starts "Cần tải về"
@@ -467,6 +473,12 @@ mended() { cmp -s "$src/v1/$big" "$gameA/$big"; }
 wait_for -t 30 "the damaged file to be mended" mended
 pass "Yes to the repair mended $big"
 wait_for -t 30 "the end of the repair" log_has "kết thúc lượt cập nhật:"
+# Only the damaged piece came again, not the whole file.
+repair_bytes=$(server_get __log | python3 -c 'import json, sys
+print(sum(r["sent"] for r in json.load(sys.stdin) if "/delivery/objects/" in r["path"]))')
+[ "$repair_bytes" -gt 0 ] && [ "$repair_bytes" -lt 2097152 ] &&
+    pass "the repair fetched $repair_bytes bytes of the 8 MB file" ||
+    fail "the repair fetched $repair_bytes bytes of objects (one piece expected)"
 click_control ZORV 1003
 wait_end 20
 [ "$code" = 0 ] && pass "Close ended the launcher with code 0" || fail "Close: exit code $code, not 0"
