@@ -445,6 +445,8 @@ fi
 start_launcher B "$gameA"
 # 4. A second start on the same folder, while another window is in front.
 timeout 5 xdotool windowactivate --sync "$(find_window '^Probe backdrop$')" >/dev/null 2>&1
+backdrop_in_front() { [ "$(run_probe foreground)" = "Probe backdrop" ]; }
+wait_for "another window to be in front of the launcher" backdrop_in_front
 first_pid=$launcher_pid
 (cd "$work" && exec $WINE "$gameA/zorv-launcher.exe" --dir "$(winpath "$gameA")" >"$work/B2.out" 2>&1) &
 launcher_pid=$!
