@@ -127,7 +127,7 @@ server_deadline=$((SECONDS + 60))
 until server_started || [ "$SECONDS" -ge "$server_deadline" ]; do :; done
 kill -0 "$server_pid" 2>/dev/null ||
     die "no update server on 127.0.0.1:$port for a minute: $(tail -n 1 "$work/server.err")"
-pids+=($server_pid)
+pids+=("$server_pid")
 # server_get PATH, server_post PATH: the test server's own requests (its log, its reset).
 server_get() { python3 -c 'import sys, urllib.request
 sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())' "http://127.0.0.1:$port/$1"; }
@@ -169,7 +169,7 @@ start_launcher() {
     log_mark=$(cat "$game/launcher.log" 2>/dev/null | wc -l)
     (cd "$game" && exec $WINE ./zorv-launcher.exe "$@" >"$work/$name.out" 2>&1) &
     launcher_pid=$!
-    pids+=($launcher_pid)
+    pids+=("$launcher_pid")
     wait_for -t 30 "the launcher's window (run $name)" log_has "cửa sổ đã hiện"
     wait_for "the window ZORV" run_probe rect ZORV
     wait_for "the companion panel" run_probe rect @ZORV 1000
@@ -450,7 +450,7 @@ wait_for "another window to be in front of the launcher" backdrop_in_front
 first_pid=$launcher_pid
 (cd "$work" && exec $WINE "$gameA/zorv-launcher.exe" --dir "$(winpath "$gameA")" >"$work/B2.out" 2>&1) &
 launcher_pid=$!
-pids+=($launcher_pid)
+pids+=("$launcher_pid")
 wait_end 30
 launcher_pid=$first_pid
 [ "$code" = 0 ] && pass "a second start on the folder ended with code 0" ||
@@ -493,7 +493,7 @@ game=$gameC
 log_mark=0
 (cd "$work" && exec $WINE "$gameC/zorv-launcher.exe" --dir "$(winpath "$gameC")" >"$work/C.out" 2>&1) &
 launcher_pid=$!
-pids+=($launcher_pid)
+pids+=("$launcher_pid")
 wait_for -t 30 "the launcher's window (run C)" log_has "cửa sổ đã hiện"
 wait_for "the companion panel" run_probe rect @ZORV 1000
 # Play without a server.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Sourced by the tests that drive Windows programs under Wine on a real X desktop of their own:
 # Xvfb on a free display, picom (so that layered windows are composed over what lies beneath)
 # and openbox (a window manager that stacks and activates windows).
@@ -69,7 +70,7 @@ desktop_start() {
         kill -0 "$xvfb" 2>/dev/null && break
         number=$((number + 1))
     done
-    pids+=($xvfb)
+    pids+=("$xvfb")
     export DISPLAY=":$number"
     unset XDG_RUNTIME_DIR SESSION_MANAGER
     picom --backend xrender --config /dev/null 2>"$work/picom.log" &
