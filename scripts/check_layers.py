@@ -3,7 +3,8 @@
 point one way: the engine uses no Qt and nothing of the launcher or the toolkits, the toolkits
 use nothing of the engine, the launcher or each other, and inside a toolkit only qt/ uses Qt and
 only win32/ the Windows headers (what both share uses neither), and the launcher's core
-(launcher/core) uses neither Qt nor the Windows headers.
+(launcher/core) uses neither Qt nor the Windows headers; its Win32 face (launcher/win32) uses no
+Qt, its Qt face no Windows headers.
 
 Usage: check_layers.py [ROOT]   (exit 0 when every include points down, 1 with one line a fault)
 """
@@ -76,6 +77,17 @@ def main():
             if kind == "<" and (QT.match(name) or WINDOWS.match(name)):
                 faults.append(f"{path.relative_to(root)}: {name}: the launcher's core uses no "
                               "toolkit")
+    # Each face of the launcher uses its own window system only.
+    for path in sources(root / "launcher"):
+        rel = path.relative_to(root / "launcher")
+        if rel.parts[0] == "core":
+            continue
+        win32 = rel.parts[0] == "win32"
+        for kind, name in INCLUDE.findall(path.read_text(errors="replace")):
+            if kind == "<" and ((win32 and QT.match(name)) or
+                                (not win32 and WINDOWS.match(name))):
+                faults.append(f"{path.relative_to(root)}: {name}: not for the "
+                              f"{'Win32' if win32 else 'Qt'} face of the launcher")
     for fault in faults:
         print(fault)
     print(f"engine layers: {'; '.join(ENGINE_FOLDERS)}; {len(faults)} faults")

@@ -43,6 +43,7 @@ zorv_windows_tests(windows_engine_tests
     engine/download/archive_url_test.cpp
     engine/files/checksum_test.cpp
     engine/files/entry_names_test.cpp
+    engine/files/moved_aside_test.cpp
     engine/files/name_case_test.cpp
     engine/flow/progress_line_test.cpp
     engine/flow/run_progress_test.cpp
@@ -66,11 +67,17 @@ zorv_windows_tests(windows_network_tests
     engine/flow/update_cancel_test.cpp
     engine/flow/long_paths_test.cpp
     engine/flow/held_file_flow_test.cpp
+    engine/flow/self_update_test.cpp
     engine/install/streaming_install_test.cpp
     engine/signature/signed_site.cpp
     engine/signature/signed_lists_test.cpp
     engine/signature/signed_archives_test.cpp
 )
+# The self-update test runs a copy of zorv-update.exe on a game folder; the held file test a
+# client.exe that keeps running.
+target_compile_definitions(windows_network_tests PRIVATE
+    ZORV_UPDATE_EXE="$<TARGET_FILE:zorv-update>" ZORV_CLIENT_STANDIN="$<TARGET_FILE:client_standin>")
+add_dependencies(windows_network_tests client_standin)
 zorv_windows_tests(windows_sevenzip_tests
     engine/sevenzip/sevenzip_corpus.cpp
     engine/sevenzip/sevenzip_corpus_test.cpp
@@ -82,6 +89,7 @@ zorv_windows_tests(windows_sevenzip_tests
 # The launcher's core: the same tests as on Linux.
 zorv_windows_tests(windows_launcher_core_tests
     launcher_core/command_line_test.cpp
+    launcher_core/game_folder_hold_test.cpp
     launcher_core/launcher_session_test.cpp
     launcher_core/menu_entries_test.cpp
     launcher_core/play_controls_test.cpp

@@ -10,6 +10,8 @@
 
 #include "base/errors.h"
 #include "base/utf8_path.h"
+#include "files/moved_aside.h"
+#include "platform/running_program.h"
 
 namespace fs = std::filesystem;
 
@@ -80,12 +82,31 @@ void CopyIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) 
     }
 }
 
-}  // namespace
-
-void MoveFileIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) {
+void Place(const fs::path& source, const fs::path& target, mode_t mode) {
     if (::rename(source.c_str(), target.c_str()) == 0) return;
     const int err = errno;
     if (err != EXDEV) throw ExtractError(MoveErrorText(err));
     CopyIntoPlace(source, target, mode);
     ::unlink(source.c_str());
+}
+
+}  // namespace
+
+void MoveFileIntoPlace(const fs::path& source, const fs::path& target, mode_t mode) {
+    if (kRunningProgramPinned && IsRunningProgramFile(target))
+        MoveIntoPlaceMovingAside(source, target, mode);
+    else
+        Place(source, target, mode);
+}
+
+fs::path MoveIntoPlaceMovingAside(const fs::path& source, const fs::path& target, mode_t mode) {
+    const fs::path aside = MoveAside(target);
+    try {
+        Place(source, target, mode);
+    } catch (const ExtractError& error) {
+        if (::rename(aside.c_str(), target.c_str()) == 0) throw;
+        throw ExtractError(std::string(error.what()) + "; " + std::strerror(errno) +
+                           ": the old file is " + Utf8FromPath(aside.filename()));
+    }
+    return aside;
 }

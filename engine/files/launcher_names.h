@@ -10,7 +10,9 @@
 //  - in any folder, a name that starts with ".zorv-": at the top the run lock (.zorv-lock), the
 //    download folder (.zorv-downloads), staging folders (.zorv-staging-...), the installed
 //    manifest (.zorv-manifest) and the site's serial (.zorv-site-serial) with their temporary
-//    files, and in every folder the temporary file of a file moved into place (.zorv-new-...);
+//    files, and in every folder the temporary file of a file moved into place (.zorv-new-...)
+//    and the running launcher's or updater's own file moved aside for its new version
+//    (.zorv-old-..., files/moved_aside.h);
 //  - at the top, "game.ver", "lists.cache", "launcher.log", "launcher.log.1", the server list
 //    while it is read ("svl.evp"), and the temporary files written beside them.
 // Names are compared after FoldNameCase, as a case-insensitive file system compares them.

@@ -1,7 +1,8 @@
 // The launcher's command line:
 //   zorv-launcher [--dir DIR] [--verbose] [--help] [--version]
-// DIR is the game folder (default: the current folder); --verbose shows every message of Qt and
-// of the web engine on stderr, which are otherwise only written to the log (errors) or dropped.
+// DIR is the game folder (default: the current folder); --verbose shows on stderr every message of
+// Qt and of the web engine, which are otherwise only written to the log (errors) or dropped, and
+// on Windows the run log's lines.
 #pragma once
 
 #include <filesystem>

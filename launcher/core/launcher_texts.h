@@ -40,6 +40,9 @@ inline constexpr const char* kSettingsRunnerAutomatic = "Tự động";
 inline constexpr const char* kSettingsBrowse = "C&họn...";
 inline constexpr const char* kSettingsRunnerHint =
     "Để trống: client.exe là chương trình Windows thì chạy bằng Wine, còn lại chạy trực tiếp.";
+// The same on Windows, where client.exe runs by itself.
+inline constexpr const char* kSettingsRunnerHintWindows =
+    "Để trống: client.exe được chạy trực tiếp.";
 inline constexpr const char* kSettingsChooseRunner = "Chọn chương trình chạy client.exe";
 inline constexpr const char* kSettingsSave = "&Lưu";
 inline constexpr const char* kSettingsCancel = "Hủy";

@@ -19,6 +19,7 @@ struct LogFile {
     std::filesystem::path path;
     std::uintmax_t size = 0;
     std::uintmax_t maxBytes = RunLog::kDefaultMaxBytes;
+    std::function<void(const std::string&)> echo;
 };
 
 LogFile& Log() {
@@ -98,13 +99,15 @@ bool RunLog::IsOpen() {
 void RunLog::Write(const std::string& utf8) {
     LogFile& log = Log();
     std::lock_guard lock(log.mutex);
-    if (log.fd < 0) return;
+    if (log.fd < 0 && !log.echo) return;
     std::string line = Stamp();
     for (char c : StripUrlCredentials(utf8)) {
         line += c;
         if (c == '\n') line += "    ";  // continuation lines stand out from new entries
     }
     line += '\n';
+    if (log.echo) log.echo(line);
+    if (log.fd < 0) return;
     if (log.size > 0 && log.size + line.size() > log.maxBytes) {
         Rotate(log);
         if (log.fd < 0) return;
@@ -117,4 +120,10 @@ void RunLog::Write(const std::string& utf8) {
         done += static_cast<std::size_t>(n);
     }
     log.size += done;
+}
+
+void RunLog::SetEcho(std::function<void(const std::string& line)> echo) {
+    LogFile& log = Log();
+    std::lock_guard lock(log.mutex);
+    log.echo = std::move(echo);
 }

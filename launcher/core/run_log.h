@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace RunLog {
@@ -20,4 +21,8 @@ bool IsOpen();
 
 // Appends one line, stamped with the local time to the millisecond. Any thread.
 void Write(const std::string& utf8);
+
+// Also hands every line, as written, to `echo` (--verbose on a system whose toolkit has no message
+// stream of its own); empty: none. Called under the log's lock.
+void SetEcho(std::function<void(const std::string& line)> echo);
 }  // namespace RunLog

@@ -151,13 +151,17 @@ void CDemoTranslucentDlg::ShowContextMenu(POINT screen) {
         AppendMenuW(menu, MF_STRING | (offered.enabled ? MF_ENABLED : MF_GRAYED),
                     CommandOf(offered.entry), Wide(offered.text).c_str());
     }
-    // The menu's window belongs to this one: it must be in front for the menu to close on a
-    // click elsewhere.
-    SetForegroundWindow(m_hWnd);
+    // The menu belongs to whichever of the two windows is active (a server choice that was
+    // clicked makes the panel so): its owner must be in front for the menu to stay open and to
+    // close on a click elsewhere.
+    const HWND panel = Panel() ? Panel()->GetSafeHwnd() : nullptr;
+    const HWND owner = panel && GetActiveWindow() == panel ? panel : m_hWnd;
+    SetForegroundWindow(owner);
     const UINT chosen =
         static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                         screen.x, screen.y, 0, m_hWnd, nullptr));
+                                         screen.x, screen.y, 0, owner, nullptr));
     DestroyMenu(menu);
+
     if (chosen) PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 

@@ -24,8 +24,9 @@ class InstanceMutex;
 
 class CDemoTranslucentDlg : public CTranslucentDialog {
 public:
-    // What the modal run answers once the game client has started.
-    static constexpr INT_PTR kClientStarted = 2;
+    // What the modal run answers once the game client has started (apart from IDOK, IDCANCEL
+    // and the other answers of a dialog).
+    static constexpr INT_PTR kClientStarted = 0x2A01;
     // The menu's commands: kMenuFirstCommand + the entry's place in MenuEntry.
     static constexpr UINT kMenuFirstCommand = 1101;
 

@@ -28,27 +28,29 @@ std::vector<std::string> Arguments() {
     return args;
 }
 
-// Text for the console the launcher was started from, if any (a GUI program has none of its
-// own); without one it is shown in a box.
-void Tell(const std::string& utf8, bool error) {
+// Writes to the console or file the launcher's output or errors go to, if any (a GUI program
+// has none of its own unless it was given one, or its parent's console can be taken).
+bool WriteOut(const std::string& utf8, bool error) {
     const DWORD which = error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
     HANDLE out = GetStdHandle(which);
     if (!out || out == INVALID_HANDLE_VALUE) {
         if (AttachConsole(ATTACH_PARENT_PROCESS)) out = GetStdHandle(which);
     }
+    if (!out || out == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    if (out && out != INVALID_HANDLE_VALUE) {
-        DWORD mode = 0;
-        if (GetConsoleMode(out, &mode)) {
-            const std::wstring wide = Wide(utf8);
-            if (WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
-                return;
-        } else if (WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written,
-                             nullptr)) {
-            return;
-        }
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode)) {
+        const std::wstring wide = Wide(utf8);
+        return WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr) != FALSE;
     }
-    ShowMessageBox(nullptr, utf8, error ? MessageIcon::Stop : MessageIcon::None);
+    return WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) != FALSE;
+}
+
+// Text for the player who started the launcher from a console; without one, in a box.
+void Tell(const std::string& utf8, bool error) {
+    if (!WriteOut(utf8, error))
+        ShowMessageBox(nullptr, utf8, error ? MessageIcon::Stop : MessageIcon::None);
 }
 
 // A second launcher on a held folder brings the first one forward and ends.
@@ -74,6 +76,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LauncherSettings settings = LauncherSettings::FromBuild();
     if (!line.gameDir.empty()) settings.gameDir = line.gameDir;
     RunLog::Open(settings.gameDir);
+    if (line.verbose) RunLog::SetEcho([](const std::string& text) { WriteOut(text, true); });
     RunLog::Write("khởi động zorv-launcher " ZORV_VERSION ", thư mục game " +
                   Utf8(settings.gameDir.wstring()));
 

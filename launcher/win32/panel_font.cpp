@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 
 namespace {
@@ -44,4 +45,17 @@ std::wstring VietnameseFace() {
         return chosen;
     }();
     return face;
+}
+
+HFONT ApplyVietnameseFont(HWND dialog, bool smooth) {
+    LOGFONTW look{};
+    if (const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)))
+        GetObjectW(dialogFont, sizeof look, &look);
+    look.lfQuality = smooth ? DEFAULT_QUALITY : NONANTIALIASED_QUALITY;
+    look.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(look.lfFaceName, VietnameseFace().c_str(), LF_FACESIZE - 1);
+    const HFONT font = CreateFontIndirectW(&look);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return font;
 }

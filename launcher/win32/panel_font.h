@@ -3,6 +3,12 @@
 // letters with two marks).
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 std::wstring VietnameseFace();
+
+// The dialog's own font in that face, of the same size; `smooth` false for text drawn on a key
+// colour. The caller deletes it. Given to every control of the dialog.
+HFONT ApplyVietnameseFont(HWND dialog, bool smooth);

@@ -72,15 +72,7 @@ BOOL CProgressExDlg::OnInitDialog() {
 void CProgressExDlg::SetUpFonts() {
     // The template's font sets the layout; the text is drawn in one of the same size that has
     // every Vietnamese letter (the old bitmap face lacks many of them).
-    LOGFONTW look{};
-    if (const auto dialogFont = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)))
-        GetObjectW(dialogFont, sizeof look, &look);
-    look.lfQuality = NONANTIALIASED_QUALITY;
-    look.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(look.lfFaceName, VietnameseFace().c_str(), LF_FACESIZE - 1);
-    m_font = CreateFontIndirectW(&look);
-    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    m_font = ApplyVietnameseFont(m_hWnd, false);
     // The progress bar shows the launcher's colours, never a visual style's.
     DrawInOwnColours(ProgressBar());
 
@@ -232,6 +224,17 @@ INT_PTR CProgressExDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SetMessageResult(0);
             return TRUE;
         }
+        case WM_ACTIVATE:
+            // Activated (when it is first shown, say), the panel does not hand the focus to its
+            // first server choice: a focus mark drawn on the key colour shows in magenta. A
+            // click on a choice still gives it the focus.
+            if (LOWORD(wParam) != WA_INACTIVE) return TRUE;
+            break;
+        case WM_MOUSEACTIVATE:
+            // A click on the panel leaves the main window active (the window's menu, for one,
+            // belongs to it); a server choice still takes the click.
+            SetMessageResult(MA_NOACTIVATE);
+            return TRUE;
         case WM_CONTEXTMENU:
             // The panel lies over the whole window: its menu is the window's.
             if (HWND owner = GetWindow(m_hWnd, GW_OWNER))

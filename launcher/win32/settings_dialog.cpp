@@ -8,6 +8,7 @@
 
 #include "launcher_resources.h"
 #include "launcher_texts.h"
+#include "panel_font.h"
 #include "wide_text.h"
 
 namespace {
@@ -31,7 +32,13 @@ void SetText(HWND dialog, int id, const char* utf8) {
 CSettingsDialog::CSettingsDialog(const PlayerSettings& settings, HWND owner)
     : CDialog(IDD_SETTINGS, owner), m_result(settings) {}
 
+CSettingsDialog::~CSettingsDialog() {
+    if (m_hWnd) DestroyWindow(m_hWnd);
+    if (m_font) DeleteObject(m_font);
+}
+
 BOOL CSettingsDialog::OnInitDialog() {
+    m_font = ApplyVietnameseFont(m_hWnd, true);
     SetWindowTextW(m_hWnd, Wide(texts::kSettingsTitle).c_str());
     const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_LAUNCHER));
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -43,7 +50,7 @@ BOOL CSettingsDialog::OnInitDialog() {
             .c_str());
     SetText(m_hWnd, IDC_SETTINGS_RUNNER_LABEL, texts::kSettingsRunner);
     SetText(m_hWnd, IDC_SETTINGS_BROWSE, texts::kSettingsBrowse);
-    SetText(m_hWnd, IDC_SETTINGS_HINT, texts::kSettingsRunnerHint);
+    SetText(m_hWnd, IDC_SETTINGS_HINT, texts::kSettingsRunnerHintWindows);
     SetText(m_hWnd, IDOK, texts::kSettingsSave);
     SetText(m_hWnd, IDCANCEL, texts::kSettingsCancel);
 

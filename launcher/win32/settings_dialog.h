@@ -10,6 +10,7 @@
 class CSettingsDialog : public CDialog {
 public:
     CSettingsDialog(const PlayerSettings& settings, HWND owner);
+    ~CSettingsDialog() override;
 
     // What Save took (the settings given, after Cancel).
     const PlayerSettings& Result() const { return m_result; }
@@ -23,4 +24,5 @@ private:
     void Browse();
 
     PlayerSettings m_result;
+    HFONT m_font = nullptr;
 };

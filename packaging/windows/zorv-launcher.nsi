@@ -150,7 +150,9 @@ FunctionEnd
 Section Uninstall
   Delete "$INSTDIR\${LAUNCHER}"
   Delete "$INSTDIR\zorv-update.exe"
-  ; What the launcher writes for itself beside the game: its log and its hold on the folder.
+  ; What the launcher writes for itself beside the game: its log, its hold on the folder and the
+  ; old copies of itself that an update moved aside while it ran.
+  Delete "$INSTDIR\.zorv-old-*"
   Delete "$INSTDIR\launcher.log"
   Delete "$INSTDIR\launcher.log.1"
   Delete "$INSTDIR\.zorv-lock"

@@ -1,8 +1,10 @@
 // A stand-in for the game's client.exe in the Windows tests: writes the command line it was
 // given, whole, and the folder it started in to started.txt in that folder (UTF-8, one a line).
+// Given "--stay", it then runs until it is ended, as the game does while it is played.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -23,5 +25,7 @@ int main() {
     if (!f) return 1;
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-    return MoveFileExW(L"started.tmp", L"started.txt", MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+    if (!MoveFileExW(L"started.tmp", L"started.txt", MOVEFILE_REPLACE_EXISTING)) return 1;
+    if (wcsstr(GetCommandLineW(), L" --stay")) Sleep(INFINITE);
+    return 0;
 }

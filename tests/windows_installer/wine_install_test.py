@@ -22,8 +22,9 @@ WINE = os.environ.get("WINE", "wine")
 WINESERVER = os.environ.get("WINESERVER", "wineserver")
 PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
 INSTALLED = ["zorv-update.exe", "zorv-launcher.exe", "uninstall.exe"]
-# What the launcher writes for itself beside the game, which the uninstaller removes too.
-LAUNCHER_OWN = ["launcher.log", "launcher.log.1", ".zorv-lock"]
+# What the launcher writes for itself beside the game (an old copy of itself an update moved
+# aside among it), which the uninstaller removes too.
+LAUNCHER_OWN = ["launcher.log", "launcher.log.1", ".zorv-lock", ".zorv-old-1234-1-zorv-launcher.exe"]
 GAME_FILES = {"game.ver": "3", "data/Bản đồ.dat": "map"}
 problems = []
 

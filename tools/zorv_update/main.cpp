@@ -12,6 +12,7 @@
 #include "download/archive_download.h"
 #include "download/base_url.h"
 #include "download/rate_limit.h"
+#include "files/moved_aside.h"
 #include "files/run_lock.h"
 #include "flow/delivery_texts.h"
 #include "flow/repair_flow.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     std::string lockError;
     const std::unique_ptr<RunLock> runLock = RunLock::TryAcquire(gameDir, lockError);
     if (!runLock) return Fail(1, lockError);
+    // Copies of this program (or the launcher) moved aside by an update that replaced them.
+    for (const std::string& line : RemoveMovedAsideCopies(gameDir))
+        std::fprintf(stderr, "zorv-update: old copy %s\n", line.c_str());
 
     ResetLauncherState(options->baseUrl);
     ComputeItemChecksum(gameDir);

@@ -55,8 +55,7 @@ void CTranslucentDialog::OnCreate() {
 
     m_pStandardDlg.reset(CreateStandardDialog());
     if (m_pStandardDlg && m_pStandardDlg->Create())
-        ShowWindow(m_pStandardDlg->GetSafeHwnd(),
-                   SW_SHOWNA);  // the owner keeps the activation and the focus
+        ShowWindow(m_pStandardDlg->GetSafeHwnd(), SW_SHOW);
 
     const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_CAPTION)) | WS_POPUP);

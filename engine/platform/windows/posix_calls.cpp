@@ -275,18 +275,34 @@ bool HeldOpen(const std::wstring& file) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// Whether `file` is the image of a running program (the game's client.exe still running): the
+// system refuses to open it for writing with a sharing violation, whatever sharing is asked.
+bool RunningImage(const std::wstring& file) {
+    const HANDLE h = CreateFileW(file.c_str(), FILE_WRITE_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Whether a move or a delete that failed with `error` may succeed once another program lets go
 // of one of `files`. MoveFileExW and DeleteFileW answer ERROR_ACCESS_DENIED both for a file
 // held open without shared deletion and for a real refusal (the file's rights, a folder in the
-// way); only the first is a wait.
-bool HeldByAnother(DWORD error, std::initializer_list<const std::wstring*> files) {
+// way); only the first is a wait. A move onto the image of a running program is refused the same
+// way and waits for that program to end (`target`, the file a move replaces; null for a delete,
+// which does not wait for a program: a copy moved aside that still runs is left at once).
+bool HeldByAnother(DWORD error, std::initializer_list<const std::wstring*> files,
+                   const std::wstring* target) {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
         error == ERROR_USER_MAPPED_FILE)
         return true;
     if (error != ERROR_ACCESS_DENIED) return false;
     for (const std::wstring* file : files)
         if (HeldOpen(*file)) return true;
-    return false;
+    return target && RunningImage(*target);
 }
 
 // Runs `attempt`, a move onto `target` or its deletion (from `source`, when a move), until it
@@ -319,8 +335,8 @@ int WithBackOff(const std::wstring& target, const std::wstring* source, Attempt 
                 continue;
             }
         }
-        const bool held =
-            source ? HeldByAnother(error, {&target, source}) : HeldByAnother(error, {&target});
+        const bool held = source ? HeldByAnother(error, {&target, source}, &target)
+                                 : HeldByAnother(error, {&target}, nullptr);
         if (!held) {
             // The holder may have let go between the attempt and the look: once more, then the
             // refusal stands.
