@@ -10,7 +10,9 @@
 #   3. Close during a download asks "Hủy bỏ cập nhật?": No goes on, Yes stops the run;
 #   4. a second start on the same folder brings the first to the front and ends, 0;
 #   5. from the window's menu (right click, Shift+F10): pause and resume, the settings (the
-#      limit changed and saved to the player's settings file) and the repair of a damaged file.
+#      limit changed and saved to the player's settings file) and the repair of a damaged file;
+# and on the way the window's place, icon and offline faces, Play without a server, Minimise and
+# restore, and no crash.
 #
 # Usage: wine_e2e_test.sh LAUNCHER.exe PROBE.exe CLIENT_STANDIN.exe LINUX_BUILD [PORT]
 #   LINUX_BUILD: the Linux build folder, for tools/zorv-publish; PORT: the port of the launcher's
@@ -481,6 +483,25 @@ print(sum(r["sent"] for r in json.load(sys.stdin) if "/delivery/objects/" in r["
 [ "$repair_bytes" -gt 0 ] && [ "$repair_bytes" -lt 2097152 ] &&
     pass "the repair fetched $repair_bytes bytes of the 8 MB file" ||
     fail "the repair fetched $repair_bytes bytes of objects (one piece expected)"
+# Minimise (its button) takes the companion along; restored, both are back in their place.
+click_control ZORV 1009
+# The companion went with it: hidden, or moved to the minimised place and shrunk to nothing.
+companion_gone() {
+    local l t r b
+    [ "$(run_probe exists @ZORV)" = 0 ] && return 0
+    read -r l t r b < <(run_probe rect @ZORV)
+    [ "$l" -le -30000 ] || [ "$r" -le "$l" ] || [ "$b" -le "$t" ]
+}
+minimised() { [ "$(run_probe shown ZORV)" = 0 ] && companion_gone; }
+poll 5 minimised && pass "Minimise hides the window and its companion" ||
+    fail "after Minimise: window shown $(run_probe shown ZORV), companion at $(run_probe rect @ZORV)"
+run_probe command ZORV restore
+restored() {
+    [ "$(run_probe rect ZORV)" = "$left $top $right $bottom" ] &&
+        [ "$(run_probe rect @ZORV)" = "$left $top $right $bottom" ]
+}
+poll 5 restored && pass "restored, the window and its companion are back in their place" ||
+    fail "after the restore: window $(run_probe rect ZORV), companion $(run_probe rect @ZORV 2>&1)"
 click_control ZORV 1003
 wait_end 20
 [ "$code" = 0 ] && pass "Close ended the launcher with code 0" || fail "Close: exit code $code, not 0"
