@@ -15,6 +15,7 @@ WINE=${WINE:-wine}
 export WINEDEBUG=-all
 
 . "$(dirname "$0")/../support/wine_desktop.sh"
+. "$(dirname "$0")/../support/skin_picture.sh"
 desktop_tools
 
 work=$(mktemp -d)
@@ -84,6 +85,10 @@ expect_pixel "opaque skin between the controls is the skin" 240 160 "57 45 94" 3
 keyed=$(convert "$work/shot.png" -crop "${width}x$height+$left+$top" -fill black +opaque "#00ff00" \
     -fill white -opaque "#00ff00" -format "%[fx:int(mean*w*h+.5)]" info:)
 [ "$keyed" = 0 ] && pass "no pixel of the key colour shows" || fail "$keyed pixels of the key colour show"
+# Every pixel outside the controls, against the skin composed over the backdrop by its alpha.
+composed_check "$(dirname "$0")/../../tools/translucent_demo_win32/images/skin.png" \
+    'Translucent demo' 'Translucent demo panel' &&
+    pass "the whole skin is composed with its alpha" || fail "the skin is not composed with its alpha"
 
 # --- The companion: over the dialog, at its place and size, keyed, with its controls.
 [ "$(run_probe rect 'Translucent demo panel')" = "$left $top $right $bottom" ] &&
