@@ -450,11 +450,14 @@ companion_gone() {
 minimised() { [ "$(run_probe shown ZORV)" = 0 ] && companion_gone; }
 poll 5 minimised && pass "Minimise hides the window and its companion" ||
     fail "after Minimise: window shown $(run_probe shown ZORV), companion at $(run_probe rect @ZORV)"
+sleep 0.5  # the window manager's part of the minimise; a restore at once races it (see below)
 run_probe command ZORV restore
 restored() {
     [ "$(run_probe rect ZORV)" = "$left $top $right $bottom" ] &&
         [ "$(run_probe rect @ZORV)" = "$left $top $right $bottom" ]
 }
+# A restore that came within a moment of the minimise has been seen to leave the companion 1x1
+# at the window's corner; a failure here prints the companion's rectangle.
 poll 5 restored && pass "restored, the window and its companion are back in their place" ||
     fail "after the restore: window $(run_probe rect ZORV), companion $(run_probe rect @ZORV 2>&1)"
 click_control ZORV 1003
