@@ -126,6 +126,30 @@ case $status in
     *) failed=$((failed + 1)) ;;
 esac
 $WINESERVER -k 2>/dev/null || true
+
+# The launcher end to end on an X desktop of its own, against a site published by the Linux
+# zorv-publish and served on 127.0.0.1 at the port of the launcher's built-in update address.
+echo "== wine launcher end to end on an X desktop"
+update_url=$(sed -n 's/^ZORV_UPDATE_BASE_URL:STRING=//p' "$BUILD/CMakeCache.txt")
+status=0
+case $update_url in
+    http://127.0.0.1:[0-9]*)
+        WINE=$WINE bash tests/launcher_win32/wine_e2e_test.sh \
+            "$BUILD/launcher/win32/zorv-launcher.exe" \
+            "$BUILD/tests/translucent_win32/win32_probe.exe" "$BUILD/tests/client_standin.exe" \
+            "$(pwd)/${BUILD_DIR:-build}" "${update_url##*:}" || status=$?
+        ;;
+    *)
+        echo "the launcher's update address $update_url is not on 127.0.0.1"
+        status=77
+        ;;
+esac
+case $status in
+    0) passed=$((passed + 1)) ;;
+    77) echo "(skipped)" ;;
+    *) failed=$((failed + 1)) ;;
+esac
+$WINESERVER -k 2>/dev/null || true
 echo "== windows: tests under Wine took $(($(date +%s) - t0)) s"
 echo "windows test programs: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -14,12 +14,9 @@ probe=$(realpath "$2")
 WINE=${WINE:-wine}
 export WINEDEBUG=-all
 
-for tool in Xvfb picom openbox xdotool xprop import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../support/wine_desktop.sh"
+. "$(dirname "$0")/../support/skin_picture.sh"
+desktop_tools
 
 work=$(mktemp -d)
 pids=()
@@ -43,35 +40,9 @@ die() {
 }
 pass() { echo "ok: $*"; }
 
-# wait_for DESCRIPTION COMMAND...: retries the command for up to 15 seconds. Anything that must
-# be looked at anew on each try belongs in a function, not in a $(...) or <(...) argument.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 150); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    die "timed out waiting for $what"
-}
-# A Windows path of a file here, for the programs under Wine.
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
-run_probe() { $WINE "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 log_has() { grep -qx "$1" "$work/demo.log"; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for "Xvfb" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset XDG_RUNTIME_DIR SESSION_MANAGER
-wait_for "the X server to answer" xprop -root
-picom --backend xrender --config /dev/null 2>"$work/picom.log" &
-pids+=($!)
-echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"
-openbox --sm-disable --config-file "$work/rc.xml" 2>"$work/openbox.log" &
-pids+=($!)
-wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
-[ -d "${WINEPREFIX:-$HOME/.wine}" ] || $WINE wineboot -i >/dev/null 2>&1
+desktop_start 1024x768
 
 # A plain window of one colour under everything: what shows through, and what takes the clicks
 # that pass through the skin.
@@ -96,35 +67,10 @@ pixel() {
     convert "$work/shot.png" -format \
         "%[fx:int(255*p{$((left + $1)),$((top + $2))}.r+.5)] %[fx:int(255*p{$((left + $1)),$((top + $2))}.g+.5)] %[fx:int(255*p{$((left + $1)),$((top + $2))}.b+.5)]" info:
 }
-# near "r g b" "r g b" TOLERANCE
-near() {
-    local a b
-    read -ra a <<<"$1"
-    read -ra b <<<"$2"
-    for i in 0 1 2; do
-        local d=$((a[i] - b[i]))
-        [ "${d#-}" -le "$3" ] || return 1
-    done
-}
 expect_pixel() {  # WHAT X Y "r g b" TOLERANCE
     local got
     got=$(pixel "$2" "$3")
     if near "$got" "$4" "$5"; then pass "$1 ($got)"; else fail "$1: $got, expected $4"; fi
-}
-# press X Y: a click at screen coordinates, held a moment (a bare click on a drag area leaves the
-# window manager's move running).
-press() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.15
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-    sleep 0.3
-}
-centre_of() {  # TITLE ID: screen centre of a control
-    local l t r b
-    read -r l t r b < <(run_probe rect "$1" "$2")
-    echo "$(((l + r) / 2)) $(((t + b) / 2))"
 }
 
 # --- The composed picture against the skin.
@@ -139,6 +85,10 @@ expect_pixel "opaque skin between the controls is the skin" 240 160 "57 45 94" 3
 keyed=$(convert "$work/shot.png" -crop "${width}x$height+$left+$top" -fill black +opaque "#00ff00" \
     -fill white -opaque "#00ff00" -format "%[fx:int(mean*w*h+.5)]" info:)
 [ "$keyed" = 0 ] && pass "no pixel of the key colour shows" || fail "$keyed pixels of the key colour show"
+# Every pixel outside the controls, against the skin composed over the backdrop by its alpha.
+composed_check "$(dirname "$0")/../../tools/translucent_demo_win32/images/skin.png" \
+    'Translucent demo' 'Translucent demo panel' &&
+    pass "the whole skin is composed with its alpha" || fail "the skin is not composed with its alpha"
 
 # --- The companion: over the dialog, at its place and size, keyed, with its controls.
 [ "$(run_probe rect 'Translucent demo panel')" = "$left $top $right $bottom" ] &&
