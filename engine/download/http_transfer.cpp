@@ -6,8 +6,6 @@
 #include <charconv>
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "download/http_request.h"
 #include "download/rate_limit.h"
@@ -22,46 +20,39 @@ struct MultiDeleter {
 };
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
-// A multi handle for one transfer, from those the transfers before it left: its connection cache
-// outlives each transfer, so the next request to the same server goes out on the connection the
-// last one left open (HTTP/1.1 keep-alive) instead of a new one. The last one handed back is the
-// next one taken; a transfer started while others run (from one of their callbacks, or on another
-// thread) takes another. (Kept here rather than per thread: a per-thread object freed at the
-// thread's end is not safe on every system's runtime.)
+// The multi handle of this thread's transfers. Its connection cache outlives each transfer, so
+// the next request to the same server goes out on the connection the last one left open (HTTP/1.1
+// keep-alive) instead of a new one. A transfer started while one runs on the same thread (from
+// one of its callbacks) gets a multi handle of its own.
 class ThreadMulti {
 public:
     ThreadMulti() {
-        {
-            std::lock_guard lock(Kept().mutex);
-            if (!Kept().idle.empty()) {
-                handle_ = std::move(Kept().idle.back());
-                Kept().idle.pop_back();
+        thread_local MultiHandle kept;
+        thread_local bool busy = false;
+        if (!busy) {
+            if (!kept) kept.reset(curl_multi_init());
+            if (kept) {
+                busy = true;
+                busy_ = &busy;
+                multi_ = kept.get();
+                return;
             }
         }
-        if (!handle_) handle_.reset(curl_multi_init());
+        own_.reset(curl_multi_init());
+        multi_ = own_.get();
     }
     ~ThreadMulti() {
-        if (!handle_) return;
-        std::lock_guard lock(Kept().mutex);
-        if (Kept().idle.size() < kKeptMultis) Kept().idle.push_back(std::move(handle_));
+        if (busy_) *busy_ = false;
     }
     ThreadMulti(const ThreadMulti&) = delete;
     ThreadMulti& operator=(const ThreadMulti&) = delete;
 
-    CURLM* get() const { return handle_.get(); }
+    CURLM* get() const { return multi_; }
 
 private:
-    static constexpr std::size_t kKeptMultis = 8;
-    struct Idle {
-        std::mutex mutex;
-        std::vector<MultiHandle> idle;
-    };
-    static Idle& Kept() {
-        static Idle kept;
-        return kept;
-    }
-
-    MultiHandle handle_;
+    CURLM* multi_ = nullptr;
+    MultiHandle own_;
+    bool* busy_ = nullptr;
 };
 
 struct State {

@@ -104,6 +104,9 @@ mkdir -p "$src/v0" "$src/v1/dữ liệu"
 head -c 8388608 /dev/urandom >"$src/v1/$big"
 printf 'id,tên,giá\n1,Kiếm Rồng,1200\n2,Giáp Thiêng,900\n' >"$src/v1/$table"
 printf 'id,name\n1,item\n' >"$src/items.csv"
+# A newer build of the launcher itself (the same program with bytes after it): the update puts
+# it in place of the one that runs it.
+{ cat "$launcher_exe"; head -c 65536 /dev/zero | tr '\0' Z; } >"$src/v1/zorv-launcher.exe"
 cp -r "$ROOT/tools/demo/site" "$site"  # the web pages (not shown under Wine: no Gecko)
 {
     "$publish" init "$site" &&
@@ -397,9 +400,21 @@ if [ -n "$offset" ] && [[ "$stamp" =~ ^-?[0-9]+$ ]]; then
 fi
 [ "$folder" = "$(winpath "$gameA")" ] && pass "client.exe started in the game folder" ||
     fail "client.exe started in $folder, not $(winpath "$gameA")"
+# The launcher updated itself: the new build in its place, the running one moved aside.
+old_copies() { find "$gameA" -maxdepth 1 -name '.zorv-old-*' | sort; }
+cmp -s "$src/v1/zorv-launcher.exe" "$gameA/zorv-launcher.exe" &&
+    pass "the update put the new zorv-launcher.exe in place of the running one" ||
+    fail "zorv-launcher.exe is not the new build after the update"
+copies=$(old_copies)
+[ "$(grep -c . <<<"$copies")" = 1 ] && cmp -s "$launcher_exe" "$copies" &&
+    pass "the running launcher was moved aside ($(basename "$copies"))" ||
+    fail "the old launcher's copies: ${copies:-none}"
 
 # ======== Run B: the installed folder.
 start_launcher B "$gameA"
+no_old_copy() { [ -z "$(old_copies)" ]; }
+wait_for "the old launcher's copy to be removed" no_old_copy
+pass "the next start (the new build) removed the old copy"
 # 4. A second start on the same folder, while another window is in front.
 timeout 5 xdotool windowactivate --sync "$(find_window '^Probe backdrop$')" >/dev/null 2>&1
 backdrop_in_front() { [ "$(run_probe foreground)" = "Probe backdrop" ]; }
