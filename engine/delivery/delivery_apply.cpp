@@ -196,7 +196,10 @@ private:
         if (!force && now - lastProgress_ < std::chrono::milliseconds(50)) return;
         lastProgress_ = now;
         const std::uint64_t total = Total();
-        const std::uint64_t done = std::min(done_.load() + moving_.load(), total);
+        // A file's bytes leave the ones under way a moment before they count as placed: the line
+        // never goes back for that (nor for anything else).
+        reported_ = std::max(reported_, done_.load() + moving_.load());
+        const std::uint64_t done = std::min(reported_, total);
         if (events_.onProgress) events_.onProgress(path, done, total);
     }
 
@@ -406,6 +409,7 @@ private:
     std::atomic<int> halt_{0};              // raised: every transfer of the run stops
     std::atomic<std::uint64_t> done_{0};    // bytes of the files placed
     std::atomic<std::uint64_t> moving_{0};  // bytes received of the files under way
+    std::uint64_t reported_ = 0;            // the most the progress has said is done (mutex_)
     std::atomic<std::int64_t> extra_{0};    // bytes the files take beyond the plan (or short)
     std::mutex mutex_;                      // the events, the first error
     std::exception_ptr error_;
