@@ -73,16 +73,16 @@ BOOL CALLBACK FindOwned(HWND window, LPARAM param) {
     return FALSE;
 }
 
-HWND FindNow(const wchar_t* spec, int id = 0) {
-    if (spec[0] != L'@') return FindWindowW(nullptr, spec);
-    OwnedSearch search{FindWindowW(nullptr, spec + 1), id, nullptr};
+HWND FindNow(const wchar_t* title, int id = 0) {
+    if (title[0] != L'@') return FindWindowW(nullptr, title);
+    OwnedSearch search{FindWindowW(nullptr, title + 1), id, nullptr};
     if (search.owner) EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-HWND Find(const wchar_t* spec, int id) {
+HWND Find(const wchar_t* title, int id) {
     for (int i = 0; i < 50; ++i) {  // up to 5 s for a window that is still being made
-        if (HWND window = FindNow(spec, id)) return window;
+        if (HWND window = FindNow(title, id)) return window;
         Sleep(100);
     }
     return nullptr;
